@@ -1,0 +1,178 @@
+#include "app/form1.h"
+
+#include "platform/application.h"
+#include "platform/drag_band.h"
+#include "platform/image.h"
+#include "platform/image_button.h"
+#include "platform/media/media_player.h"
+#include "platform/regions.h"
+
+#include <QLabel>
+#include <QScreen>
+#include <QShowEvent>
+#include <QSlider>
+#include <QTimer>
+
+namespace {
+
+// The skin's displays: lime on the dark fields of the face.
+QLabel* CreateDisplay(QWidget* parent, QRect geometry, const QString& text, Qt::Alignment align)
+{
+    auto* label = new QLabel(text, parent);
+    label->setGeometry(geometry);
+    label->setAlignment(align | Qt::AlignVCenter);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(0x00, 0xff, 0x00));
+    label->setPalette(palette);
+    return label;
+}
+
+} // namespace
+
+TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+{
+    setFixedSize(400, 119);
+    setAttribute(Qt::WA_TranslucentBackground);
+    // "MS Sans Serif" is not on Linux desktops; Qt falls back to the first
+    // family that is, at the same pixel height.
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"),
+                      QStringLiteral("Sans Serif")});
+    font.setPixelSize(11);
+    setFont(font);
+    setWindowTitle(TApplication::Instance().Title());
+    connect(&TApplication::Instance(), &TApplication::TitleChanged, this,
+            &QWidget::setWindowTitle);
+
+    Image1 = new TImage(this);
+    Image1->SetPicture(QPixmap(QStringLiteral(":/skin/face.png")));
+    Label1 = CreateDisplay(this, {24, 60, 129, 13}, QStringLiteral("__"), Qt::AlignLeft);
+    Label2 = CreateDisplay(this, {170, 60, 65, 13}, QStringLiteral("0000:0000"), Qt::AlignHCenter);
+    ImageButton1 = CreateButton("minimize_down", {322, 15, 23, 27}, QStringLiteral("Minimize"));
+    ImageButton2 = CreateButton("about_down", {345, 15, 20, 27}, QStringLiteral("About"));
+    ImageButton2->SetCheckBtn(true);
+    ImageButton3 = CreateButton("exit_down", {365, 16, 20, 27}, QStringLiteral("Exit"));
+    PlayBtn = CreateButton("play_down", {11, 82, 68, 29}, {});
+    PlayBtn->SetCheckBtn(true);
+    PlayBtn->SetGroupIndex(1);
+    StopBtn = CreateButton("stop_down", {78, 82, 66, 29}, {});
+    StopBtn->SetGroupIndex(1);
+    PrevBtn = CreateButton("prev_down", {142, 82, 65, 29}, {});
+    NextBtn = CreateButton("next_down", {206, 82, 65, 29}, {});
+    ContBtn = CreateButton("repeat_down", {270, 82, 117, 29}, {});
+    ContBtn->SetCheckBtn(true);
+    for (TImageButton* button : {PlayBtn, StopBtn, PrevBtn, NextBtn, ContBtn})
+        button->setEnabled(false);
+    OpenBtn = CreateButton("open_down", {249, 52, 69, 28}, {});
+    PlayListBtn = CreateButton("playlist_down", {317, 52, 70, 28}, {});
+    Image2 = new TImage(this);
+    Image2->SetPicture(QPixmap(QStringLiteral(":/skin/about.png")));
+    Image2->move(0, 192);
+    Image2->hide();
+
+    TrackBar1 = new QSlider(Qt::Horizontal, this);
+    TrackBar1->setGeometry(16, 17, 305, 25);
+    TrackBar1->setRange(0, 20);
+    TrackBar1->setTickInterval(10);
+    TrackBar1->setTickPosition(QSlider::TicksBelow);
+    TrackBar1->setFocusPolicy(Qt::ClickFocus); // no tab stop, but a click takes the focus
+
+    // Below the client area and outside the outline: never seen, never
+    // clicked, only its keys reach it.
+    MediaPlayer1 = new TMediaPlayer(this);
+    MediaPlayer1->setGeometry(16, 144, 253, 30);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(10);
+
+    dragBand_ = new TDragBand(
+        this, [this](QPoint screenPos) { return HitTest(screenPos, mapToGlobal(QPoint(0, 0))); },
+        {Image1, Label1, Label2, ImageButton1, ImageButton2, ImageButton3, PlayBtn, StopBtn,
+         PrevBtn, NextBtn, ContBtn, OpenBtn, PlayListBtn, Image2});
+
+    connect(ImageButton1, &TImageButton::Click, this, Guarded(this, &TForm1::ImageButton1Click));
+    connect(ImageButton2, &TImageButton::Click, this, Guarded(this, &TForm1::ImageButton2Click));
+    connect(ImageButton3, &TImageButton::Click, this, Guarded(this, &TForm1::ImageButton3Click));
+
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+    FormCreate();
+}
+
+TImageButton* TForm1::CreateButton(const char* glyphDown, QRect geometry, const QString& hint)
+{
+    auto* button = new TImageButton(this);
+    button->setGeometry(geometry);
+    button->SetGlyphDown(QPixmap(QStringLiteral(":/skin/%1.png").arg(QLatin1String(glyphDown))));
+    button->setToolTip(hint);
+    return button;
+}
+
+void TForm1::FormCreate()
+{
+    PlayListMode = false;
+    RepeatSnapshot = false;
+    TrackNumber = 1;
+    TrackCount = 1;
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    // A restore from the taskbar is the window system's show, not ours.
+    if (!event->spontaneous())
+        TApplication::Guard([this] { FormShow(); });
+    QWidget::showEvent(event);
+}
+
+void TForm1::FormShow()
+{
+    ShapeWindow();
+    MediaPlayer1->setFocus();
+    TApplication::Instance().HideTaskbarEntry(this);
+}
+
+void TForm1::ShapeWindow()
+{
+    const QRegion region = CreateRoundRectRgn(2, 2, 398, 118, 20, 20);
+    if (region.isEmpty())
+        return;
+    if (!SetWindowRgn(this, region, true))
+        TApplication::Instance().MessageBox(QStringLiteral("SetWindowRgn failed!"));
+}
+
+int TForm1::HitTest(QPoint screenPos, QPoint windowPos)
+{
+    const int x = screenPos.x();
+    const int y = screenPos.y();
+    const int left = windowPos.x();
+    const int top = windowPos.y();
+    if (left + 11 < x && x < left + 360 && top + 7 < y && y < top + 20)
+        return HTCAPTION;
+    return HTCLIENT;
+}
+
+void TForm1::ImageButton1Click()
+{
+    TApplication::Instance().Minimize(this);
+}
+
+void TForm1::ImageButton2Click()
+{
+    if (ImageButton2->Down()) {
+        Image2->move(0, 0);
+        Image1->hide();
+        TrackBar1->hide();
+        Image2->show();
+        ImageButton2->raise();
+    } else {
+        Image2->hide();
+        Image1->show();
+        TrackBar1->show();
+        Image2->move(Image2->x(), 500);
+    }
+}
+
+void TForm1::ImageButton3Click()
+{
+    close();
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QSlider;
+class QTimer;
+class TDragBand;
+class TForm2;
+class TImage;
+class TImageButton;
+class TMediaPlayer;
+
+// The main window: the player's skinned face with its displays, position bar,
+// picture buttons and player control.
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    TForm1();
+
+    // Controls, in creation order, which is also their stacking order.
+    TImage* Image1;
+    QLabel* Label1;
+    QLabel* Label2;
+    TImageButton* ImageButton1;
+    TImageButton* ImageButton2;
+    TImageButton* ImageButton3;
+    TImageButton* PlayBtn;
+    TImageButton* StopBtn;
+    TImageButton* PrevBtn;
+    TImageButton* NextBtn;
+    TImageButton* ContBtn;
+    TImageButton* OpenBtn;
+    TImageButton* PlayListBtn;
+    TImage* Image2;
+    QSlider* TrackBar1;
+    TMediaPlayer* MediaPlayer1;
+    QTimer* Timer1;
+
+    // The Open Files window, created after this one.
+    TForm2* Form2 = nullptr;
+
+    bool PlayListMode;
+    bool RepeatSnapshot;
+    int TrackNumber;
+    int TrackCount;
+
+    // The window's caption. The window has no title bar, so it is never
+    // drawn; the monitor copies it into the application title.
+    QString Caption() const { return caption_; }
+    void SetCaption(const QString& caption) { caption_ = caption; }
+
+    void FormCreate();
+    void FormShow();
+    void ShapeWindow();
+    // The window system's question what lies under the pointer: the band
+    // near the top edge answers as a title bar would.
+    static int HitTest(QPoint screenPos, QPoint windowPos);
+
+    void ImageButton1Click();
+    void ImageButton2Click();
+    void ImageButton3Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    TImageButton* CreateButton(const char* glyphDown, QRect geometry, const QString& hint);
+
+    QString caption_ = QStringLiteral("Form1");
+    TDragBand* dragBand_;
+};

@@ -1,0 +1,84 @@
+#include "platform/application.h"
+
+#include "platform/errors.h"
+#include "platform/taskbar.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QWidget>
+
+TApplication& TApplication::Instance()
+{
+    static TApplication application;
+    return application;
+}
+
+void TApplication::SetTitle(const QString& title)
+{
+    if (title == title_)
+        return;
+    title_ = title;
+    emit TitleChanged(title_);
+}
+
+void TApplication::Guard(const std::function<void()>& handler)
+{
+    // Qt must never see an exception: whatever a handler raises ends that
+    // handler here, is shown, and the loop goes on.
+    try {
+        handler();
+    } catch (const EPlatformError& error) {
+        Instance().ShowException(error.Text());
+    } catch (const std::exception& error) {
+        Instance().ShowException(QString::fromLocal8Bit(error.what()));
+    }
+}
+
+QString TApplication::ErrorBoxText(const QString& text)
+{
+    if (!text.isEmpty() && text.back() > QLatin1Char('.'))
+        return text + QLatin1Char('.');
+    return text;
+}
+
+void TApplication::ShowException(const QString& text)
+{
+    QMessageBox box(QMessageBox::Critical, title_, ErrorBoxText(text), QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+void TApplication::MessageBox(const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, title_, text, QMessageBox::Ok);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}
+
+void TApplication::ProcessMessages()
+{
+    QCoreApplication::processEvents();
+}
+
+void TApplication::HideTaskbarEntry(QWidget* mainWindow)
+{
+    taskbarShown_ = false;
+    SetSkipTaskbar(mainWindow, true);
+}
+
+void TApplication::Minimize(QWidget* mainWindow)
+{
+    // Once minimized, the entry is how the user gets the window back, so it
+    // stays on the taskbar until the program ends.
+    taskbarShown_ = true;
+    SetSkipTaskbar(mainWindow, false);
+    mainWindow->showMinimized();
+}
+
+void TApplication::Restore(QWidget* mainWindow)
+{
+    const bool noActivate = mainWindow->testAttribute(Qt::WA_ShowWithoutActivating);
+    mainWindow->setAttribute(Qt::WA_ShowWithoutActivating);
+    mainWindow->showNormal();
+    mainWindow->setAttribute(Qt::WA_ShowWithoutActivating, noActivate);
+}

@@ -1,0 +1,58 @@
+#include "platform/image_button.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+TImageButton::TImageButton(QWidget* parent) : QWidget(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void TImageButton::SetDown(bool down)
+{
+    if (down == down_)
+        return;
+    down_ = down;
+    update();
+}
+
+void TImageButton::paintEvent(QPaintEvent*)
+{
+    if (!down_)
+        return;
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, glyphDown_);
+}
+
+void TImageButton::mousePressEvent(QMouseEvent* event)
+{
+    // A disabled button never gets here: Qt keeps mouse events from it, and
+    // since it draws the same either way, it looks unchanged.
+    if (event->button() != Qt::LeftButton)
+        return;
+    pressing_ = true;
+    SetDown(checkBtn_ ? !down_ : true);
+}
+
+void TImageButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !pressing_)
+        return;
+    pressing_ = false;
+    const bool pressedDown = down_;
+    if (groupIndex_ != 0)
+        ReleaseGroup();
+    if (checkBtn_)
+        SetDown(groupIndex_ != 0 ? true : pressedDown);
+    else
+        SetDown(false);
+    if (rect().contains(event->position().toPoint()))
+        emit Click();
+}
+
+void TImageButton::ReleaseGroup()
+{
+    for (TImageButton* button : window()->findChildren<TImageButton*>())
+        if (button->groupIndex_ == groupIndex_)
+            button->SetDown(false);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+
+// A picture button: it draws nothing while up, so the skin beneath shows
+// through, and its pressed picture while down. It takes no keyboard focus.
+class TImageButton : public QWidget {
+    Q_OBJECT
+public:
+    explicit TImageButton(QWidget* parent);
+
+    void SetGlyphDown(const QPixmap& picture) { glyphDown_ = picture; update(); }
+    // A toggle button flips its state at each mouse-down and keeps it.
+    void SetCheckBtn(bool checkBtn) { checkBtn_ = checkBtn; }
+    bool CheckBtn() const { return checkBtn_; }
+    // Buttons of one group on a window are all released at each mouse-up on
+    // one of them; a toggle in a group then ends pressed.
+    void SetGroupIndex(int group) { groupIndex_ = group; }
+    int GroupIndex() const { return groupIndex_; }
+    // Setting Down only changes the look: no handler runs, no other button moves.
+    void SetDown(bool down);
+    bool Down() const { return down_; }
+
+signals:
+    void Click();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void ReleaseGroup();
+
+    QPixmap glyphDown_;
+    bool checkBtn_ = false;
+    int groupIndex_ = 0;
+    bool down_ = false;
+    bool pressing_ = false;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/media/media_types.h"
+
+#include <QString>
+
+// One kind of media device behind the player control. The player keeps the
+// rules every device shares (what needs an open device, rewinding before
+// playing at the end); a device does the media work in its own time formats.
+class MediaDevice {
+public:
+    virtual ~MediaDevice() = default; // closes the medium and releases everything
+
+    // Opens the medium and waits until it is ready; raises EMCIDeviceError
+    // with the device's own text when it cannot.
+    virtual void Open(const QString& fileName) = 0;
+    virtual void Play() = 0; // returns at once
+    virtual void Pause() = 0;
+    virtual void Stop() = 0;                    // waits
+    virtual void Seek(qint64 position) = 0;     // waits; leaves the device stopped
+    virtual TMPModes Mode() = 0;
+    virtual qint64 Position() = 0;
+    virtual qint64 Length() = 0;
+    virtual TMPTimeFormats TimeFormat() const = 0;
+    // False when the device refuses the format and keeps its own.
+    virtual bool SetTimeFormat(TMPTimeFormats format) = 0;
+
+    // Track moves; a device without tracks goes to the medium's start or end.
+    virtual void Previous() { Seek(0); }
+    virtual void Next() { Seek(Length()); }
+    // One frame of a video, a short step of anything else.
+    virtual void Step(int direction) = 0;
+    virtual void Eject() = 0;
+};

@@ -1,0 +1,127 @@
+#include "platform/media/media_player.h"
+
+#include "platform/application.h"
+#include "platform/errors.h"
+#include "platform/media/device_table.h"
+
+#include <QKeyEvent>
+
+TMediaPlayer::TMediaPlayer(QWidget* parent) : QWidget(parent), factory_(CreateDevice)
+{
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+TMediaPlayer::~TMediaPlayer() = default;
+
+MediaDevice& TMediaPlayer::OpenDevice()
+{
+    if (!device_)
+        throw EMCIDeviceError(QStringLiteral("No MCI device open"));
+    return *device_;
+}
+
+void TMediaPlayer::Open()
+{
+    Close();
+    std::unique_ptr<MediaDevice> device = factory_(fileName_, deviceType_, settings_);
+    device->Open(fileName_);
+    device_ = std::move(device);
+}
+
+void TMediaPlayer::Close()
+{
+    device_.reset();
+}
+
+void TMediaPlayer::Play()
+{
+    MediaDevice& device = OpenDevice();
+    if (device.Position() == device.Length())
+        device.Seek(0);
+    device.Play();
+}
+
+void TMediaPlayer::Pause()
+{
+    MediaDevice& device = OpenDevice();
+    if (device.Mode() == mpPaused)
+        device.Play();
+    else
+        device.Pause();
+}
+
+void TMediaPlayer::Stop() { OpenDevice().Stop(); }
+void TMediaPlayer::Previous() { OpenDevice().Previous(); }
+void TMediaPlayer::Next() { OpenDevice().Next(); }
+void TMediaPlayer::Rewind() { OpenDevice().Seek(0); }
+void TMediaPlayer::Step() { OpenDevice().Step(+1); }
+void TMediaPlayer::Back() { OpenDevice().Step(-1); }
+void TMediaPlayer::Eject() { OpenDevice().Eject(); }
+
+void TMediaPlayer::StartRecording()
+{
+    OpenDevice();
+    throw EMCIDeviceError(QStringLiteral("The specified device cannot record"));
+}
+
+TMPModes TMediaPlayer::Mode()
+{
+    return device_ ? device_->Mode() : mpNotReady;
+}
+
+qint64 TMediaPlayer::Position()
+{
+    return device_ ? device_->Position() : 0;
+}
+
+void TMediaPlayer::SetPosition(qint64 position)
+{
+    OpenDevice().Seek(position);
+}
+
+qint64 TMediaPlayer::Length()
+{
+    return OpenDevice().Length();
+}
+
+TMPTimeFormats TMediaPlayer::TimeFormat()
+{
+    return device_ ? device_->TimeFormat() : tfMilliseconds;
+}
+
+void TMediaPlayer::SetTimeFormat(TMPTimeFormats format)
+{
+    OpenDevice().SetTimeFormat(format);
+}
+
+void TMediaPlayer::RunButton(TMPBtnType button)
+{
+    switch (button) {
+    case btPlay: Play(); break;
+    case btPause: Pause(); break;
+    case btStop: Stop(); break;
+    case btNext: Next(); break;
+    case btPrev: Previous(); break;
+    case btStep: Step(); break;
+    case btBack: Back(); break;
+    case btRecord: StartRecording(); break;
+    case btEject: Eject(); break;
+    }
+}
+
+void TMediaPlayer::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+        TApplication::Guard([&] { RunButton(selected_); });
+        break;
+    case Qt::Key_Left:
+        selected_ = static_cast<TMPBtnType>(qMax<int>(btPlay, selected_ - 1));
+        break;
+    case Qt::Key_Right:
+        selected_ = static_cast<TMPBtnType>(qMin<int>(btEject, selected_ + 1));
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/media/media_device.h"
+#include "platform/media/media_types.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+// What a device is built with: GStreamer sink descriptions (empty for the
+// system's own outputs) and the CD drive or disc image.
+struct DeviceSettings {
+    QString audioSink;
+    QString videoSink;
+    QString cdDevice;
+};
+
+// The player control. It opens a medium by file name through a device of the
+// kind chosen from the name (or CD audio), and answers mode, position and
+// length in the device's current time format. Operations other than mode and
+// position need an open device and raise "No MCI device open" without one.
+// It is a focusable window of its own; its keys act on the player directly.
+class TMediaPlayer : public QWidget {
+    Q_OBJECT
+public:
+    using DeviceFactory = std::function<std::unique_ptr<MediaDevice>(
+        const QString& fileName, TMPDeviceTypes type, const DeviceSettings& settings)>;
+
+    explicit TMediaPlayer(QWidget* parent);
+    ~TMediaPlayer() override;
+
+    QString FileName() const { return fileName_; }
+    void SetFileName(const QString& fileName) { fileName_ = fileName; }
+    TMPDeviceTypes DeviceType() const { return deviceType_; }
+    void SetDeviceType(TMPDeviceTypes type) { deviceType_ = type; }
+
+    // Tests and benchmarks give the player fake sinks, a disc image or a
+    // scripted device here.
+    void SetAudioSink(const QString& description) { settings_.audioSink = description; }
+    void SetVideoSink(const QString& description) { settings_.videoSink = description; }
+    void SetCDDevice(const QString& device) { settings_.cdDevice = device; }
+    void SetDeviceFactory(DeviceFactory factory) { factory_ = std::move(factory); }
+
+    bool IsOpen() const { return device_ != nullptr; }
+    void Open();
+    void Close();
+    void Play();
+    void Pause(); // pauses a playing medium, resumes a paused one
+    void Stop();
+    void Previous();
+    void Next();
+    void Rewind();
+    void Step();
+    void Back();
+    void StartRecording();
+    void Eject();
+
+    // A closed player is neither playing nor stopped: it is not ready.
+    TMPModes Mode();
+    qint64 Position();
+    void SetPosition(qint64 position); // seeks and waits; the device is stopped afterwards
+    qint64 Length();
+    TMPTimeFormats TimeFormat();
+    void SetTimeFormat(TMPTimeFormats format); // a refusal is silent
+
+    TMPBtnType SelectedButton() const { return selected_; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    MediaDevice& OpenDevice();
+    void RunButton(TMPBtnType button);
+
+    QString fileName_;
+    TMPDeviceTypes deviceType_ = dtAutoSelect;
+    DeviceSettings settings_;
+    DeviceFactory factory_;
+    std::unique_ptr<MediaDevice> device_;
+    TMPBtnType selected_ = btPlay;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QPoint>
+#include <QRegion>
+#include <optional>
+#include <span>
+
+class QWidget;
+
+// Window outlines. A region is empty when it cannot be made; SetWindowRgn
+// answers whether the window took it.
+enum PolyFillMode { ALTERNATE = 1, WINDING = 2 };
+
+// The rectangle from (left, top) up to, but not including, (right, bottom),
+// with corner ellipses of the given size.
+QRegion CreateRoundRectRgn(int left, int top, int right, int bottom, int ellipseWidth,
+                           int ellipseHeight);
+QRegion CreatePolygonRgn(std::span<const QPoint> points, PolyFillMode mode);
+bool SetWindowRgn(QWidget* window, const QRegion& region, bool redraw);

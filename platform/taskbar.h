@@ -1,0 +1,8 @@
+#pragma once
+
+class QWidget;
+
+// Whether a top-level window has a taskbar entry of its own. Only X11 lets a
+// program say so (_NET_WM_STATE_SKIP_TASKBAR); elsewhere this does nothing and
+// returns false.
+bool SetSkipTaskbar(QWidget* window, bool skip);
