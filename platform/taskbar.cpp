@@ -21,7 +21,7 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name)
 bool SetSkipTaskbar(QWidget* window, bool skip)
 {
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11)
+    if (!x11 || !x11->connection())
         return false;
     window->winId(); // the native window must exist before it is mapped
     xcb_connection_t* connection = x11->connection();

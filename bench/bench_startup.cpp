@@ -1,0 +1,98 @@
+// Start-up: the time from starting a program to its first window being
+// mapped, and its resident memory once idle, for the player and for the floor
+// (a bare Qt window with GStreamer initialised), alternated in one run.
+//
+//   bench_startup RUNS PROGRAM...      (needs an X display; see startup.sh)
+#include <QtGlobal>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <signal.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+#include <xcb/xcb.h>
+
+extern char** environ;
+
+namespace {
+
+struct Sample {
+    double startMs;
+    long rssKb;
+};
+
+long ResidentKb(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+Sample Measure(const char* program)
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection, screen->root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection);
+
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid;
+    char* argv[] = {const_cast<char*>(program), nullptr};
+    if (posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0)
+        qFatal("cannot start %s", program);
+    double startMs = -1;
+    while (xcb_generic_event_t* event = xcb_wait_for_event(connection)) {
+        const bool mapped = (event->response_type & 0x7f) == XCB_MAP_NOTIFY;
+        free(event);
+        if (mapped) {
+            startMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            break;
+        }
+    }
+    xcb_disconnect(connection);
+    std::this_thread::sleep_for(std::chrono::seconds(1)); // idle
+    const long rss = ResidentKb(pid);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return {startMs, rss};
+}
+
+template <class T>
+T Median(std::vector<T> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s RUNS PROGRAM...\n", argv[0]);
+        return 2;
+    }
+    const int runs = std::atoi(argv[1]);
+    std::vector<std::vector<Sample>> samples(argc - 2);
+    for (int run = 0; run < runs; ++run)
+        for (int p = 2; p < argc; ++p)
+            samples[p - 2].push_back(Measure(argv[p]));
+    std::printf("%-40s %14s %14s\n", "program", "start ms (med)", "idle RSS KiB");
+    for (int p = 2; p < argc; ++p) {
+        std::vector<double> ms;
+        std::vector<long> kb;
+        for (const Sample& s : samples[p - 2]) {
+            ms.push_back(s.startMs);
+            kb.push_back(s.rssKb);
+        }
+        std::printf("%-40s %14.1f %14ld\n", argv[p], Median(ms), Median(kb));
+    }
+}
