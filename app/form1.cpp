@@ -76,6 +76,13 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
     TrackBar1->setTickInterval(10);
     TrackBar1->setTickPosition(QSlider::TicksBelow);
     TrackBar1->setFocusPolicy(Qt::ClickFocus); // no tab stop, but a click takes the focus
+    // Ticks and groove in the skin's colours, so they read on its dark deck.
+    QPalette barColours = TrackBar1->palette();
+    barColours.setColor(QPalette::WindowText, QColor(0x9a, 0xa4, 0x9a));
+    barColours.setColor(QPalette::Window, QColor(0x20, 0x24, 0x26));
+    barColours.setColor(QPalette::Button, QColor(0xb8, 0xbe, 0xc4));
+    barColours.setColor(QPalette::Highlight, QColor(0x2e, 0xb8, 0x2e));
+    TrackBar1->setPalette(barColours);
 
     // Below the client area and outside the outline: never seen, never
     // clicked, only its keys reach it.
