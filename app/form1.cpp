@@ -100,6 +100,13 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
     connect(ImageButton1, &TImageButton::Click, this, Guarded(this, &TForm1::ImageButton1Click));
     connect(ImageButton2, &TImageButton::Click, this, Guarded(this, &TForm1::ImageButton2Click));
     connect(ImageButton3, &TImageButton::Click, this, Guarded(this, &TForm1::ImageButton3Click));
+    connect(OpenBtn, &TImageButton::Click, this, Guarded(this, &TForm1::OpenBtnClick));
+    connect(PlayListBtn, &TImageButton::Click, this, Guarded(this, &TForm1::PlayListBtnClick));
+    connect(PlayBtn, &TImageButton::Click, this, Guarded(this, &TForm1::PlayBtnClick));
+    connect(StopBtn, &TImageButton::Click, this, Guarded(this, &TForm1::StopBtnClick));
+    connect(PrevBtn, &TImageButton::Click, this, Guarded(this, &TForm1::PrevBtnClick));
+    connect(NextBtn, &TImageButton::Click, this, Guarded(this, &TForm1::NextBtnClick));
+    connect(Timer1, &QTimer::timeout, this, Guarded(this, &TForm1::Timer1Timer));
 
     if (const QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());

@@ -61,11 +61,32 @@ public:
     void ImageButton2Click();
     void ImageButton3Click();
 
+    // Playback: choosing and loading tracks, the transport buttons and the
+    // monitor that follows the player (playback/).
+    void OpenBtnClick();
+    void PlayListBtnClick();
+    void PlayBtnClick();
+    void StopBtnClick();
+    void PrevBtnClick();
+    void NextBtnClick();
+    void LoadTrack(int index);
+    void Timer1Timer();
+    // A path's last component with A to Z in lower case, as the displays show it.
+    static QString TrackName(const QString& fileName);
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     TImageButton* CreateButton(const char* glyphDown, QRect geometry, const QString& hint);
+    // The bar counts in int; a length beyond that (bytes of a huge file, a
+    // packed CD position) pins it to its end rather than wrapping.
+    static int BarValue(qint64 value);
+    void OpenTrack(const QString& fileName);
+    void ShowLoadedTrack();
+    void StepTrack(int step);
+    void ShowPlayingPosition();
+    void AdvancePlayList();
 
     QString caption_ = QStringLiteral("Form1");
     TDragBand* dragBand_;

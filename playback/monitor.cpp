@@ -1,0 +1,96 @@
+// The main window's playback monitor: the player tells of no track's end, so
+// Timer1 polls it, keeps the displays up to date and steps through play lists.
+
+#include "app/form1.h"
+
+#include "open_files/form2.h"
+#include "platform/application.h"
+#include "platform/image_button.h"
+#include "platform/media/media_player.h"
+
+#include <QLabel>
+#include <QSlider>
+
+#include <cmath>
+
+namespace {
+
+// Rounded half to even (the default rounding mode), so 12.5 shows 12 and
+// 13.5 shows 14; a medium of no length has played 0 %.
+qint64 Percentage(qint64 position, qint64 length)
+{
+    if (length == 0)
+        return 0;
+    return static_cast<qint64>(
+        std::nearbyint(static_cast<long double>(position) / length * 100));
+}
+
+} // namespace
+
+void TForm1::Timer1Timer()
+{
+    TApplication::Instance().ProcessMessages();
+    RepeatSnapshot = ContBtn->Down();
+    if (MediaPlayer1->Mode() == mpPlaying)
+        ShowPlayingPosition();
+    if (MediaPlayer1->Mode() == mpStopped)
+        PlayBtn->SetDown(false);
+    // Repeat restarts a single file; a play list repeats as a whole below.
+    if (MediaPlayer1->Mode() == mpStopped && !PlayListMode && ContBtn->Down()) {
+        MediaPlayer1->Rewind();
+        MediaPlayer1->Play();
+    }
+    if (PlayListMode) {
+        TrackCount = Form2->PlayListEntries().Count();
+        if (MediaPlayer1->Mode() == mpStopped && TrackCount > 1)
+            AdvancePlayList();
+    }
+}
+
+void TForm1::ShowPlayingPosition()
+{
+    PlayBtn->SetDown(true);
+    const QString name = TrackName(MediaPlayer1->FileName());
+    qint64 percentage = 0;
+    QString track;
+    QString position;
+    // A CD's packed track positions make no percentage: its displays stay blank.
+    if (MediaPlayer1->DeviceType() == dtAutoSelect) {
+        // Wave audio changes its unit to bytes here, after the bar's maximum
+        // was set in milliseconds at loading; the bar follows the new unit.
+        MediaPlayer1->SetTimeFormat(tfBytes);
+        const qint64 length = MediaPlayer1->Length();
+        if (TrackBar1->maximum() != BarValue(length))
+            TrackBar1->setMaximum(BarValue(length));
+        TrackBar1->setValue(BarValue(MediaPlayer1->Position()));
+        const qint64 current = MediaPlayer1->Position();
+        percentage = Percentage(current, length);
+        track = name + QStringLiteral("  %1%").arg(percentage);
+        position = QStringLiteral("%1:%2").arg(current).arg(length);
+    }
+    // Unchanged texts are left alone, so the displays repaint only on a change.
+    if (Label1->text() != track)
+        Label1->setText(track);
+    if (Label2->text() != position)
+        Label2->setText(position);
+    SetCaption(name + QStringLiteral(" %1% - Tunovar ").arg(percentage));
+    TApplication::Instance().SetTitle(Caption()); // ignores an unchanged title
+}
+
+void TForm1::AdvancePlayList()
+{
+    ++TrackNumber;
+    if (TrackNumber > TrackCount) {
+        if (!RepeatSnapshot) {
+            PlayListMode = false;
+            TrackNumber = 1;
+            StopBtnClick();
+            Label1->setText(QStringLiteral("Finished!"));
+            Label2->setText(QStringLiteral("0000:0000"));
+            return;
+        }
+        TrackNumber = 1;
+    }
+    LoadTrack(TrackNumber - 1);
+    MediaPlayer1->Play();
+}

@@ -1,0 +1,297 @@
+// The playback monitor against a scripted device: what the displays, the bar
+// and the titles show while a track plays, and how a track's end repeats a
+// file or steps through a play list.
+
+#include "platform/application.h"
+#include "platform/image_button.h"
+#include "platform/media/media_player.h"
+#include "tests/fixtures/error_boxes.h"
+#include "tests/fixtures/player_windows.h"
+#include "tests/fixtures/scripted_device.h"
+
+#include <QLabel>
+#include <QSlider>
+#include <QTest>
+
+class TestMonitor : public QObject {
+    Q_OBJECT
+private slots:
+    void texts_data();
+    void texts();
+    void barFollowsTheUnit_data();
+    void barFollowsTheUnit();
+    void playListEnd_data();
+    void playListEnd();
+    void oneEntryPlayListNeverAdvances();
+    void singleFileEnd_data();
+    void singleFileEnd();
+    void singleFileGoesOnAfterCancelledPlayList();
+    void failedNextEntry();
+};
+
+namespace {
+
+const QString One = QStringLiteral("/music/One.wav");
+const QString Two = QStringLiteral("/music/Two.wav");
+const QString Three = QStringLiteral("/music/Three.wav");
+
+} // namespace
+
+void TestMonitor::texts_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("cdAudio");
+    QTest::addColumn<qint64>("length");
+    QTest::addColumn<qint64>("byteLength");
+    QTest::addColumn<qint64>("position");
+    QTest::addColumn<QString>("track");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("caption");
+
+    QTest::newRow("12.5 % rounds down to even")
+        << "/music/a.wav" << false << 1000LL << 0LL << 125LL << "a.wav  12%" << "125:1000"
+        << "a.wav 12% - Tunovar ";
+    QTest::newRow("13.5 % rounds up to even")
+        << "/music/a.wav" << false << 1000LL << 0LL << 135LL << "a.wav  14%" << "135:1000"
+        << "a.wav 14% - Tunovar ";
+    QTest::newRow("name in lower case")
+        << "/home/me/Music/Song.MID" << false << 1000LL << 0LL << 500LL << "song.mid  50%"
+        << "500:1000" << "song.mid 50% - Tunovar ";
+    QTest::newRow("only A to Z lowered")
+        << QStringLiteral("/music/ÉTÉ Ünd.MID") << false << 1000LL << 0LL << 0LL
+        << QStringLiteral("ÉtÉ Ünd.mid  0%") << "0:1000" << QStringLiteral("ÉtÉ Ünd.mid 0% - Tunovar ");
+    QTest::newRow("wave audio in bytes")
+        << "/music/Wave.WAV" << false << 1000LL << 4000LL << 250LL << "wave.wav  25%"
+        << "1000:4000" << "wave.wav 25% - Tunovar ";
+    QTest::newRow("zero length")
+        << "/music/empty.wav" << false << 0LL << 0LL << 0LL << "empty.wav  0%" << "0:0"
+        << "empty.wav 0% - Tunovar ";
+    QTest::newRow("CD audio blanks the displays")
+        << "/disc/Track02.cda" << true << 1000LL << 0LL << 500LL << "" << ""
+        << "track02.cda 0% - Tunovar ";
+}
+
+void TestMonitor::texts()
+{
+    QFETCH(QString, fileName);
+    QFETCH(bool, cdAudio);
+    QFETCH(qint64, length);
+    QFETCH(qint64, byteLength);
+    QFETCH(qint64, position);
+    QFETCH(QString, track);
+    QFETCH(QString, place);
+    QFETCH(QString, caption);
+
+    PlayerWindows windows;
+    ScriptedDevices devices(*windows.form1.MediaPlayer1);
+    devices.Script(fileName, {length, byteLength, {}});
+    windows.form1.MediaPlayer1->SetDeviceType(cdAudio ? dtCDAudio : dtAutoSelect);
+    windows.OpenSingleFile(fileName);
+    windows.form1.PlayBtnClick();
+    windows.form1.Timer1->stop(); // this test ticks by hand
+    devices.Current()->MoveTo(position);
+
+    windows.form1.Timer1Timer();
+    QCOMPARE(windows.form1.Label1->text(), track);
+    QCOMPARE(windows.form1.Label2->text(), place);
+    QCOMPARE(windows.form1.Caption(), caption);
+    QCOMPARE(TApplication::Instance().Title(), caption);
+    QVERIFY(windows.form1.PlayBtn->Down());
+}
+
+void TestMonitor::barFollowsTheUnit_data()
+{
+    QTest::addColumn<qint64>("byteLength");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("value");
+
+    // Loaded at 2000 ms, played to 500 ms.
+    QTest::newRow("wave audio counts bytes") << 352800LL << 352800 << 88200;
+    QTest::newRow("a device refusing bytes keeps its unit") << 0LL << 2000 << 500;
+    QTest::newRow("bytes beyond the bar's range pin it to its end")
+        << 8000000000LL << INT_MAX << INT_MAX;
+}
+
+void TestMonitor::barFollowsTheUnit()
+{
+    QFETCH(qint64, byteLength);
+    QFETCH(int, maximum);
+    QFETCH(int, value);
+
+    PlayerWindows windows;
+    ScriptedDevices devices(*windows.form1.MediaPlayer1);
+    devices.Script(One, {2000, byteLength, {}});
+    windows.ChoosePlayList({One});
+    QCOMPARE(windows.form1.TrackBar1->maximum(), 2000);
+    windows.form1.PlayBtnClick();
+    windows.form1.Timer1->stop();
+    devices.Current()->MoveTo(byteLength > INT_MAX ? 1000 : 500);
+
+    windows.form1.Timer1Timer();
+    QCOMPARE(windows.form1.TrackBar1->maximum(), maximum);
+    QCOMPARE(windows.form1.TrackBar1->value(), value);
+}
+
+void TestMonitor::playListEnd_data()
+{
+    QTest::addColumn<bool>("repeatAtStart");
+    QTest::addColumn<bool>("repeatDuringLast");
+    QTest::addColumn<bool>("finishes");
+
+    QTest::newRow("repeat off finishes") << false << false << true;
+    QTest::newRow("repeat on starts again") << true << true << false;
+    QTest::newRow("repeat pressed during the last entry") << false << true << false;
+}
+
+void TestMonitor::playListEnd()
+{
+    QFETCH(bool, repeatAtStart);
+    QFETCH(bool, repeatDuringLast);
+    QFETCH(bool, finishes);
+
+    PlayerWindows windows;
+    TForm1& form1 = windows.form1;
+    ScriptedDevices devices(*form1.MediaPlayer1);
+    windows.ChoosePlayList({One, Two});
+    form1.ContBtn->SetDown(repeatAtStart);
+    form1.PlayBtnClick();
+    QTRY_VERIFY(form1.PlayBtn->Down());
+
+    devices.Current()->Finish();
+    QTRY_COMPARE(form1.MediaPlayer1->FileName(), Two);
+    QCOMPARE(form1.TrackNumber, 2);
+    QCOMPARE(form1.MediaPlayer1->Mode(), mpPlaying);
+    form1.ContBtn->SetDown(repeatDuringLast);
+    QVERIFY(windows.LetMonitorTick(1));
+
+    devices.Current()->Finish();
+    if (finishes) {
+        QTRY_COMPARE(form1.Label1->text(), QStringLiteral("Finished!"));
+        QCOMPARE(form1.Label2->text(), QStringLiteral("0000:0000"));
+        QVERIFY(!form1.Timer1->isActive());
+        QVERIFY(!form1.PlayBtn->Down());
+        QCOMPARE(form1.TrackNumber, 1);
+        QVERIFY(!form1.PlayListMode);
+        QCOMPARE(form1.MediaPlayer1->Mode(), mpStopped);
+    } else {
+        QTRY_COMPARE(form1.MediaPlayer1->FileName(), One);
+        QCOMPARE(form1.TrackNumber, 1);
+        QCOMPARE(form1.MediaPlayer1->Mode(), mpPlaying);
+        QVERIFY(form1.Timer1->isActive());
+    }
+}
+
+void TestMonitor::oneEntryPlayListNeverAdvances()
+{
+    PlayerWindows windows;
+    TForm1& form1 = windows.form1;
+    ScriptedDevices devices(*form1.MediaPlayer1);
+    windows.ChoosePlayList({One});
+    form1.ContBtn->SetDown(true);
+    form1.PlayBtnClick();
+    QTRY_VERIFY(form1.PlayBtn->Down());
+
+    devices.Current()->Finish();
+    const QStringList logAtEnd = devices.Log();
+    QTRY_VERIFY(!form1.PlayBtn->Down());
+    QVERIFY(windows.LetMonitorTick(5));
+    QCOMPARE(devices.Log(), logAtEnd);
+    QCOMPARE(form1.MediaPlayer1->Mode(), mpStopped);
+    QCOMPARE(form1.TrackNumber, 1);
+    QVERIFY(form1.Timer1->isActive());
+    QVERIFY(form1.PlayListMode);
+}
+
+void TestMonitor::singleFileEnd_data()
+{
+    QTest::addColumn<bool>("repeat");
+    QTest::newRow("repeat on restarts it") << true;
+    QTest::newRow("repeat off leaves it stopped") << false;
+}
+
+void TestMonitor::singleFileEnd()
+{
+    QFETCH(bool, repeat);
+
+    PlayerWindows windows;
+    TForm1& form1 = windows.form1;
+    ScriptedDevices devices(*form1.MediaPlayer1);
+    windows.OpenSingleFile(One);
+    form1.ContBtn->SetDown(repeat);
+    form1.PlayBtnClick();
+    QTRY_VERIFY(form1.PlayBtn->Down());
+
+    devices.Current()->Finish();
+    if (repeat) {
+        QTRY_COMPARE(devices.Log().mid(devices.Log().size() - 2),
+                     QStringList({QStringLiteral("seek 0"), QStringLiteral("play")}));
+        QCOMPARE(form1.MediaPlayer1->Mode(), mpPlaying);
+        QCOMPARE(form1.MediaPlayer1->Position(), qint64(0));
+    } else {
+        const QStringList logAtEnd = devices.Log();
+        QTRY_VERIFY(!form1.PlayBtn->Down());
+        QVERIFY(windows.LetMonitorTick(5));
+        QCOMPARE(devices.Log(), logAtEnd);
+        QCOMPARE(form1.MediaPlayer1->Mode(), mpStopped);
+    }
+    QVERIFY(form1.Timer1->isActive());
+}
+
+void TestMonitor::singleFileGoesOnAfterCancelledPlayList()
+{
+    PlayerWindows windows;
+    TForm1& form1 = windows.form1;
+    ScriptedDevices devices(*form1.MediaPlayer1);
+    windows.OpenSingleFile(One);
+    form1.ContBtn->SetDown(true);
+    form1.PlayBtnClick();
+    ScriptedDevice* playing = devices.Current();
+
+    // The monitor keeps ticking while the Open Files window shows.
+    windows.WhenOpenFilesShows([&] { QVERIFY(windows.LetMonitorTick(3)); }, mrCancel);
+    form1.PlayListBtnClick();
+    QCOMPARE(devices.Current(), playing);
+    QCOMPARE(form1.MediaPlayer1->Mode(), mpPlaying);
+    QVERIFY(form1.PlayListMode);
+
+    // Play-list mode with an empty list: the end is not repeated.
+    playing->Finish();
+    const QStringList logAtEnd = devices.Log();
+    QTRY_VERIFY(!form1.PlayBtn->Down());
+    QVERIFY(windows.LetMonitorTick(5));
+    QCOMPARE(devices.Log(), logAtEnd);
+    QCOMPARE(form1.MediaPlayer1->Mode(), mpStopped);
+}
+
+void TestMonitor::failedNextEntry()
+{
+    PlayerWindows windows;
+    TForm1& form1 = windows.form1;
+    ScriptedDevices devices(*form1.MediaPlayer1);
+    devices.Script(Two, {1000, 0, QStringLiteral("The file is not a wave file")});
+    ErrorBoxes boxes;
+    windows.ChoosePlayList({One, Two, Three});
+    form1.PlayBtnClick();
+    devices.Current()->MoveTo(500);
+    QTRY_COMPARE(form1.Label1->text(), QStringLiteral("one.wav  50%"));
+
+    devices.Current()->Finish();
+    QTRY_COMPARE(boxes.texts, QStringList({QStringLiteral("The file is not a wave file.")}));
+    // Captioned with the application title, which follows the playing track.
+    QCOMPARE(boxes.captions, QStringList({QStringLiteral("one.wav 50% - Tunovar ")}));
+    QCOMPARE(form1.TrackNumber, 2);
+    QVERIFY(!form1.MediaPlayer1->IsOpen());
+
+    // Later ticks meet a closed player and leave everything as it was.
+    const QString caption = form1.Caption();
+    const QStringList logAfterFailure = devices.Log();
+    QVERIFY(windows.LetMonitorTick(10));
+    QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY(form1.Timer1->isActive());
+    QCOMPARE(devices.Log(), logAfterFailure);
+    QCOMPARE(form1.Label1->text(), QStringLiteral("one.wav  50%"));
+    QCOMPARE(form1.Caption(), caption);
+}
+
+QTEST_MAIN(TestMonitor)
+#include "test_monitor.moc"
