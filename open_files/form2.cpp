@@ -1,9 +1,52 @@
 #include "open_files/form2.h"
 
 #include "app/form1.h"
+#include "platform/access_btn.h"
+#include "platform/application.h"
+#include "platform/drag_band.h"
 #include "platform/errors.h"
+#include "platform/file_list_box.h"
+#include "platform/filter_combo_box.h"
+#include "platform/image.h"
+#include "platform/media/media_player.h"
+#include "platform/regions.h"
+#include "platform/system_tree_view.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QListWidget>
+#include <QScreen>
+
+namespace {
+
+// The outline: the corners cut in small steps, and a step down in the top
+// edge at the right.
+constexpr QPoint Outline[] = {
+    {10, 2},   {9, 3},    {8, 3},    {7, 4},    {6, 5},    {5, 6},    {4, 7},
+    {4, 8},    {4, 9},    {3, 10},   {3, 301},  {4, 302},  {4, 303},  {5, 304},
+    {6, 305},  {7, 306},  {8, 307},  {9, 308},  {10, 309}, {11, 310}, {471, 310},
+    {472, 309}, {473, 308}, {474, 307}, {475, 306}, {476, 305}, {477, 304}, {478, 303},
+    {478, 302}, {479, 301}, {479, 17}, {478, 16}, {478, 15}, {477, 14}, {476, 13},
+    {475, 12}, {474, 11}, {473, 10}, {472, 10}, {471, 9},  {312, 9},  {311, 8},
+    {310, 8},  {309, 7},  {308, 6},  {307, 5},  {306, 4},  {305, 3},  {304, 2},
+};
+
+const QString FileTypes = QStringLiteral(
+    "Midi Files|*.mid|Wave Audio Files|*.wav|Roland Midi Files|*.rmi|CD Audio Files|*.cda|"
+    "Video For Windows|*.avi|MPeg Video|*.mpg");
+constexpr int CDAudioFiles = 3;
+
+const QColor clGray(0x80, 0x80, 0x80);
+
+void SetBackground(QListWidget* list, const QColor& color)
+{
+    QPalette palette = list->palette();
+    palette.setColor(QPalette::Base, color);
+    list->setPalette(palette);
+}
+
+} // namespace
 
 int TPlayListEntries::Count() const
 {
@@ -14,25 +57,108 @@ QString TPlayListEntries::At(int index) const
 {
     if (index < 0 || index >= list_->count())
         throw EListError::IndexOutOfBounds(index);
-    return list_->item(index)->text();
+    return FileNameAt(list_, index);
 }
 
-TForm2::TForm2(TForm1& form1) : QDialog(&form1, Qt::Window | Qt::FramelessWindowHint), form1_(form1)
+TForm2::TForm2(TForm1& form1)
+    : QDialog(&form1, Qt::Window | Qt::FramelessWindowHint), form1_(form1)
 {
     setFixedSize(484, 311);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFont(form1.font());
+    setWindowTitle(QStringLiteral("Form2"));
+
+    Image1 = new TImage(this);
+    Image1->SetPicture(QPixmap(QStringLiteral(":/skin/open_files.png")));
+
+    Label1 = new QLabel(QStringLiteral("Open Files"), this);
+    Label1->setGeometry(16, 14, 61, 13);
+    QFont bold = font();
+    bold.setBold(true);
+    Label1->setFont(bold);
+    QPalette white = Label1->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    Label1->setPalette(white);
+
+    AccessBtn1 = CreateButton(QStringLiteral("Cancel"), {90, 285, 62, 15}, true);
+    AccessBtn2 = CreateButton(QStringLiteral("OK"), {16, 285, 62, 15}, true);
+    AccessBtn3 = CreateButton(QStringLiteral("Add"), {192, 285, 55, 15}, false);
+    AccessBtn4 = CreateButton(QStringLiteral("Delete"), {256, 285, 57, 15}, false);
+    AccessBtn5 = CreateButton(QStringLiteral("Add All"), {328, 285, 59, 15}, false);
+    AccessBtn6 = CreateButton(QStringLiteral("Clear"), {392, 285, 55, 15}, false);
+
     ListBox1 = new QListWidget(this);
     ListBox1->setGeometry(226, 200, 241, 73);
+    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListBox1->setUniformItemSizes(true);
+
+    FilterComboBox1 = new TFilterComboBox(this);
+    FilterComboBox1->setGeometry(96, 10, 169, 21);
+
+    SystemTreeView1 = new TSystemTreeView(this);
+    SystemTreeView1->setGeometry(16, 54, 209, 220);
+    SystemTreeView1->setIndentation(19);
+
+    FileListBox1 = new TFileListBox(this);
+    FileListBox1->setGeometry(226, 54, 241, 143);
+    FileListBox1->SetMask(QStringLiteral("*.mid"));
+
+    FilterComboBox1->SetFilter(FileTypes);
+    FilterComboBox1->SetFileList(FileListBox1);
+
+    // The label lies on the window's own surface and drags; the filter box
+    // in the band is a control of its own and keeps the mouse.
+    dragBand_ = new TDragBand(
+        this, [this](QPoint screenPos) { return HitTest(screenPos, mapToGlobal(QPoint(0, 0))); },
+        {Image1, Label1});
+
+    connect(AccessBtn1, &TAccessBtn::Click, this, Guarded(this, &TForm2::AccessBtn1Click));
+    connect(AccessBtn2, &TAccessBtn::Click, this, Guarded(this, &TForm2::AccessBtn2Click));
+    connect(AccessBtn3, &TAccessBtn::Click, this, Guarded(this, &TForm2::AccessBtn3Click));
+    connect(AccessBtn4, &TAccessBtn::Click, this, Guarded(this, &TForm2::AccessBtn4Click));
+    connect(AccessBtn5, &TAccessBtn::Click, this, Guarded(this, &TForm2::AccessBtn5Click));
+    connect(AccessBtn6, &TAccessBtn::Click, this, Guarded(this, &TForm2::AccessBtn6Click));
+    connect(FilterComboBox1, &TFilterComboBox::Change, this,
+            Guarded(this, &TForm2::FilterComboBox1Change));
+    connect(SystemTreeView1, &TSystemTreeView::OnChange, this,
+            Guarded(this, &TForm2::SystemTreeView1Change));
+
+    // Centred for the first showing; afterwards it opens where it was left.
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TAccessBtn* TForm2::CreateButton(const QString& caption, QRect geometry, bool bold)
+{
+    auto* button = new TAccessBtn(this);
+    button->setGeometry(geometry);
+    button->SetCaption(caption);
+    button->SetLedColor(ledBlue);
+    QFont font = this->font();
+    font.setBold(bold);
+    button->setFont(font);
+    return button;
+}
+
+void TForm2::SetEditingButtonsEnabled(bool enabled)
+{
+    for (TAccessBtn* button : {AccessBtn3, AccessBtn4, AccessBtn5, AccessBtn6})
+        button->setEnabled(enabled);
 }
 
 void TForm2::EnterSingleFileMode()
 {
     ListBox1->clear();
+    SetBackground(ListBox1, clGray);
+    SetEditingButtonsEnabled(false);
     form1_.PlayListMode = false;
 }
 
 void TForm2::EnterPlayListMode()
 {
     ListBox1->clear();
+    SetBackground(ListBox1, QApplication::palette().color(QPalette::Base));
+    SetEditingButtonsEnabled(true);
     form1_.PlayListMode = true;
 }
 
@@ -48,5 +174,135 @@ void TForm2::SetModalResult(int result)
 
 QString TForm2::ChosenFileName() const
 {
-    throw EListError::IndexOutOfBounds(-1);
+    return FileListBox1->FileName();
+}
+
+void TForm2::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous())
+        TApplication::Guard([this] { FormShow(); });
+    QDialog::showEvent(event);
+}
+
+void TForm2::keyPressEvent(QKeyEvent* event)
+{
+    // Only the buttons, the CD type and the window system's close end the
+    // window: not Enter, not Escape.
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void TForm2::reject()
+{
+    SetModalResult(mrCancel);
+}
+
+void TForm2::FormShow()
+{
+    ShapeWindow();
+}
+
+void TForm2::ShapeWindow()
+{
+    const QRegion region = CreatePolygonRgn(Outline, WINDING);
+    if (region.isEmpty()) {
+        TApplication::Instance().MessageBox(QStringLiteral("CreatePolygonRgn failed!"));
+        return;
+    }
+    if (!SetWindowRgn(this, region, true))
+        TApplication::Instance().MessageBox(QStringLiteral("SetWindowRgn failed!"));
+}
+
+int TForm2::HitTest(QPoint screenPos, QPoint windowPos)
+{
+    const int x = screenPos.x();
+    const int y = screenPos.y();
+    const int left = windowPos.x();
+    const int top = windowPos.y();
+    // 500 lies beyond the window's width: the band runs to the right edge.
+    if (left + 11 < x && x < left + 500 && top + 7 < y && y < top + 50)
+        return HTCAPTION;
+    return HTCLIENT;
+}
+
+QString TForm2::FullPath(const QString& name) const
+{
+    // At the file system's root the folder already ends in its separator.
+    const QString folder = FileListBox1->Directory();
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+void TForm2::AccessBtn1Click()
+{
+    SetModalResult(mrCancel);
+}
+
+void TForm2::AccessBtn2Click()
+{
+    if (!form1_.PlayListMode)
+        SetModalResult(mrOk);
+    else
+        SetModalResult(ListBox1->count() > 0 ? mrOk : mrCancel);
+}
+
+void TForm2::AccessBtn3Click()
+{
+    AppendFileNames(ListBox1, {FullPath(ChosenFileName())});
+}
+
+void TForm2::AccessBtn4Click()
+{
+    const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
+    if (!selected.isEmpty())
+        delete ListBox1->takeItem(ListBox1->row(selected.first()));
+}
+
+void TForm2::AccessBtn5Click()
+{
+    AddAll1Click();
+}
+
+void TForm2::AccessBtn6Click()
+{
+    Clear1Click();
+}
+
+void TForm2::AddAll1Click()
+{
+    ListBox1->clear();
+    QStringList paths;
+    paths.reserve(FileListBox1->count());
+    for (const QString& name : FileListBox1->Entries())
+        paths << FullPath(name);
+    AppendFileNames(ListBox1, paths);
+}
+
+void TForm2::Clear1Click()
+{
+    ListBox1->clear();
+}
+
+void TForm2::FilterComboBox1Change()
+{
+    if (FilterComboBox1->currentIndex() == CDAudioFiles) {
+        form1_.MediaPlayer1->SetDeviceType(dtCDAudio);
+        SetModalResult(mrOk);
+    } else {
+        form1_.MediaPlayer1->SetDeviceType(dtAutoSelect);
+    }
+}
+
+void TForm2::SystemTreeView1Change()
+{
+    const QString folder = SystemTreeView1->Selection();
+    if (folder.isEmpty())
+        return;
+    FileListBox1->SetDirectory(folder);
 }

@@ -2,8 +2,15 @@
 
 #include <QDialog>
 
+class QLabel;
 class QListWidget;
+class TAccessBtn;
+class TDragBand;
+class TFileListBox;
+class TFilterComboBox;
 class TForm1;
+class TImage;
+class TSystemTreeView;
 
 enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
 
@@ -25,7 +32,19 @@ class TForm2 : public QDialog {
 public:
     explicit TForm2(TForm1& form1);
 
+    // Controls, in creation order, which is also their stacking order.
+    TImage* Image1;
+    QLabel* Label1;
+    TAccessBtn* AccessBtn1; // Cancel
+    TAccessBtn* AccessBtn2; // OK
+    TAccessBtn* AccessBtn3; // Add
+    TAccessBtn* AccessBtn4; // Delete
+    TAccessBtn* AccessBtn5; // Add All
+    TAccessBtn* AccessBtn6; // Clear
     QListWidget* ListBox1;
+    TFilterComboBox* FilterComboBox1;
+    TSystemTreeView* SystemTreeView1;
+    TFileListBox* FileListBox1;
 
     void EnterSingleFileMode();
     void EnterPlayListMode();
@@ -36,6 +55,34 @@ public:
     QString ChosenFileName() const;
     TPlayListEntries PlayListEntries() const { return TPlayListEntries(ListBox1); }
 
+    void FormShow();
+    void ShapeWindow();
+    // The window system's question what lies under the pointer: the band
+    // along the top answers as a title bar would.
+    static int HitTest(QPoint screenPos, QPoint windowPos);
+
+    void AccessBtn1Click();
+    void AccessBtn2Click();
+    void AccessBtn3Click();
+    void AccessBtn4Click();
+    void AccessBtn5Click();
+    void AccessBtn6Click();
+    void AddAll1Click();
+    void Clear1Click();
+    void FilterComboBox1Change();
+    void SystemTreeView1Change();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    // The window system's close command.
+    void reject() override;
+
 private:
+    TAccessBtn* CreateButton(const QString& caption, QRect geometry, bool bold);
+    void SetEditingButtonsEnabled(bool enabled);
+    QString FullPath(const QString& name) const;
+
     TForm1& form1_;
+    TDragBand* dragBand_;
 };

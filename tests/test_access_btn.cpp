@@ -1,0 +1,101 @@
+// The LED text buttons: their looks, and clicks only while enabled.
+#include "platform/access_btn.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+class TestAccessBtn : public QObject {
+    Q_OBJECT
+
+private:
+    // The centre of the indicator light, as the user sees it.
+    static QColor Light(TAccessBtn& button)
+    {
+        return button.grab().toImage().pixelColor(8, button.height() / 2);
+    }
+    static bool LightOn(TAccessBtn& button)
+    {
+        const QColor light = Light(button);
+        return light.blue() > 200 && light.blue() > light.red() + 40;
+    }
+    // Whether any caption pixel is lighter than the button's face: the
+    // engraved caption's light copy.
+    static bool CaptionEngraved(TAccessBtn& button)
+    {
+        const QImage shown = button.grab().toImage();
+        const int face = qGray(button.palette().color(QPalette::Button).rgb());
+        for (int x = 20; x < shown.width() - 2; ++x)
+            for (int y = 3; y < shown.height() - 3; ++y)
+                if (qGray(shown.pixel(x, y)) > face + 8)
+                    return true;
+        return false;
+    }
+
+    struct Window {
+        QWidget window;
+        TAccessBtn* button = new TAccessBtn(&window);
+        Window()
+        {
+            button->setGeometry(10, 10, 62, 15);
+            button->SetCaption(QStringLiteral("Delete"));
+            button->SetLedColor(ledBlue);
+            window.resize(100, 40);
+            window.show();
+        }
+    };
+
+private slots:
+    void idleShowsItsLight()
+    {
+        Window w;
+        QCOMPARE(w.button->Look(), alIdle);
+        QVERIFY(LightOn(*w.button));
+        QVERIFY(!CaptionEngraved(*w.button));
+        QCOMPARE(w.button->focusPolicy(), Qt::NoFocus);
+    }
+
+    void pressedPutsTheLightOutAndClicksOnRelease()
+    {
+        Window w;
+        QSignalSpy clicks(w.button, &TAccessBtn::Click);
+        QTest::mousePress(w.button, Qt::LeftButton);
+        QCOMPARE(w.button->Look(), alPressed);
+        QVERIFY(!LightOn(*w.button));
+        QCOMPARE(clicks.count(), 0);
+        QTest::mouseRelease(w.button, Qt::LeftButton);
+        QCOMPARE(clicks.count(), 1);
+        QVERIFY(LightOn(*w.button));
+    }
+
+    void releaseOutsideDoesNotClick()
+    {
+        Window w;
+        QSignalSpy clicks(w.button, &TAccessBtn::Click);
+        QTest::mousePress(w.button, Qt::LeftButton);
+        QTest::mouseMove(w.button, QPoint(200, 5));
+        QCOMPARE(w.button->Look(), alIdle);
+        QTest::mouseRelease(w.button, Qt::LeftButton, {}, QPoint(200, 5));
+        QCOMPARE(clicks.count(), 0);
+    }
+
+    void disabledIsEngravedDarkAndDeaf()
+    {
+        Window w;
+        QSignalSpy clicks(w.button, &TAccessBtn::Click);
+        w.button->setEnabled(false);
+        QCOMPARE(w.button->Look(), alDisabled);
+        QVERIFY(!LightOn(*w.button));
+        QVERIFY(CaptionEngraved(*w.button));
+        QTest::mouseClick(w.button, Qt::LeftButton);
+        QCOMPARE(clicks.count(), 0);
+
+        w.button->setEnabled(true);
+        QCOMPARE(w.button->Look(), alIdle);
+        QVERIFY(LightOn(*w.button));
+        QTest::mouseClick(w.button, Qt::LeftButton);
+        QCOMPARE(clicks.count(), 1);
+    }
+};
+
+QTEST_MAIN(TestAccessBtn)
+#include "test_access_btn.moc"
