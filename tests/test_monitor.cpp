@@ -6,11 +6,13 @@
 #include "platform/image_button.h"
 #include "platform/media/media_player.h"
 #include "tests/fixtures/error_boxes.h"
+#include "tests/fixtures/media_files.h"
 #include "tests/fixtures/player_windows.h"
 #include "tests/fixtures/scripted_device.h"
 
 #include <QLabel>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestMonitor : public QObject {
@@ -27,6 +29,11 @@ private slots:
     void singleFileEnd();
     void singleFileGoesOnAfterCancelledPlayList();
     void failedNextEntry();
+
+private:
+    // A file for Open to choose; the scripted device never reads it.
+    QString SingleFile() { return WriteFile(folder_.path(), QStringLiteral("Single.wav"), {}); }
+    QTemporaryDir folder_;
 };
 
 namespace {
@@ -86,7 +93,7 @@ void TestMonitor::texts()
     ScriptedDevices devices(*windows.form1.MediaPlayer1);
     devices.Script(fileName, {length, byteLength, {}});
     windows.form1.MediaPlayer1->SetDeviceType(cdAudio ? dtCDAudio : dtAutoSelect);
-    windows.OpenSingleFile(fileName);
+    windows.ChoosePlayList({fileName});
     windows.form1.PlayBtnClick();
     windows.form1.Timer1->stop(); // this test ticks by hand
     devices.Current()->MoveTo(position);
@@ -216,7 +223,7 @@ void TestMonitor::singleFileEnd()
     PlayerWindows windows;
     TForm1& form1 = windows.form1;
     ScriptedDevices devices(*form1.MediaPlayer1);
-    windows.OpenSingleFile(One);
+    windows.OpenSingleFile(SingleFile());
     form1.ContBtn->SetDown(repeat);
     form1.PlayBtnClick();
     QTRY_VERIFY(form1.PlayBtn->Down());
@@ -242,7 +249,7 @@ void TestMonitor::singleFileGoesOnAfterCancelledPlayList()
     PlayerWindows windows;
     TForm1& form1 = windows.form1;
     ScriptedDevices devices(*form1.MediaPlayer1);
-    windows.OpenSingleFile(One);
+    windows.OpenSingleFile(SingleFile());
     form1.ContBtn->SetDown(true);
     form1.PlayBtnClick();
     ScriptedDevice* playing = devices.Current();

@@ -3,19 +3,23 @@
 // when something cannot be done.
 
 #include "platform/application.h"
+#include "platform/filter_combo_box.h"
 #include "platform/image_button.h"
 #include "platform/media/media_player.h"
 #include "tests/fixtures/error_boxes.h"
+#include "tests/fixtures/media_files.h"
 #include "tests/fixtures/player_windows.h"
 #include "tests/fixtures/scripted_device.h"
 
 #include <QLabel>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestTransport : public QObject {
     Q_OBJECT
 private slots:
+    void openLoadsChosenFile();
     void playListLoadsFirstEntry();
     void openThenCancel();
     void openWithNothingChosen();
@@ -30,6 +34,9 @@ private slots:
     void stepInSingleFile();
     void nextInPlayListIsFollowed();
     void newPlayListWhilePlaying();
+
+private:
+    QTemporaryDir folder_;
 };
 
 namespace {
@@ -69,6 +76,29 @@ Shown WhatIsShown(TForm1& form1)
 
 } // namespace
 
+void TestTransport::openLoadsChosenFile()
+{
+    PlayerWindows windows;
+    TForm1& form1 = windows.form1;
+    ScriptedDevices devices(*form1.MediaPlayer1);
+    devices.Script(QStringLiteral("Song.WAV"), {1234, 0, {}});
+    windows.ChoosePlayList({One, Two});
+    form1.TrackBar1->setValue(7);
+
+    windows.OpenSingleFile(WriteFile(folder_.path(), QStringLiteral("Song.WAV"), {}));
+    // The bare name, found through the current directory, which is the file list's folder.
+    QCOMPARE(form1.MediaPlayer1->FileName(), QStringLiteral("Song.WAV"));
+    QCOMPARE(QDir::current(), QDir(folder_.path()));
+    QVERIFY(!form1.PlayListMode);
+    QCOMPARE(windows.form2.PlayListEntries().Count(), 0);
+    QCOMPARE(form1.TrackBar1->maximum(), 1234);
+    QCOMPARE(form1.TrackBar1->value(), 0);
+    QCOMPARE(form1.Label1->text(), QStringLiteral("song.wav"));
+    QCOMPARE(form1.Caption(), QStringLiteral("song.wav - Tunovar"));
+    QCOMPARE(TransportEnabled(form1), AllEnabled);
+    QCOMPARE(form1.MediaPlayer1->Mode(), mpStopped);
+}
+
 void TestTransport::playListLoadsFirstEntry()
 {
     PlayerWindows windows;
@@ -102,8 +132,10 @@ void TestTransport::openThenCancel()
     windows.ChoosePlayList({One, Two});
 
     bool closedBeforeShowing = false;
-    windows.WhenOpenFilesShows([&] { closedBeforeShowing = !form1.MediaPlayer1->IsOpen(); },
-                               mrCancel);
+    windows.WhenOpenFilesShows([&] {
+        closedBeforeShowing = !form1.MediaPlayer1->IsOpen();
+        emit windows.form2.AccessBtn1->Click(); // Cancel
+    });
     emit form1.OpenBtn->Click();
     QVERIFY(closedBeforeShowing);
     QVERIFY(!form1.MediaPlayer1->IsOpen());
@@ -130,7 +162,7 @@ void TestTransport::openWithNothingChosen()
     ErrorBoxes boxes;
     const Shown before = WhatIsShown(form1);
 
-    windows.WhenOpenFilesShows({}, mrOk);
+    windows.WhenOpenFilesShows([&] { emit windows.form2.AccessBtn2->Click(); }); // OK
     emit form1.OpenBtn->Click();
     QCOMPARE(boxes.texts, QStringList({QStringLiteral("List index out of bounds (-1)")}));
     QVERIFY(!form1.MediaPlayer1->IsOpen());
@@ -152,8 +184,11 @@ void TestTransport::cdAudioWithNothingChosen()
     TForm1& form1 = windows.form1;
     ScriptedDevices devices(*form1.MediaPlayer1);
     ErrorBoxes boxes;
-    // As "CD Audio Files" does: the type is set and the window closes with OK.
-    windows.WhenOpenFilesShows([&] { form1.MediaPlayer1->SetDeviceType(dtCDAudio); }, mrOk);
+    // Picking "CD Audio Files" closes the window at once, with OK.
+    windows.WhenOpenFilesShows([&] {
+        windows.form2.FilterComboBox1->setCurrentIndex(3);
+        emit windows.form2.FilterComboBox1->activated(3);
+    });
     emit(playList ? form1.PlayListBtn : form1.OpenBtn)->Click();
 
     QVERIFY(boxes.texts.isEmpty());
@@ -276,7 +311,7 @@ void TestTransport::stepInSingleFile()
     TForm1& form1 = windows.form1;
     ScriptedDevices devices(*form1.MediaPlayer1);
     ErrorBoxes boxes;
-    windows.OpenSingleFile(One);
+    windows.OpenSingleFile(WriteFile(folder_.path(), QStringLiteral("Single.wav"), {}));
     form1.ContBtn->SetDown(repeat);
     if (emptyPlayList) {
         windows.WhenOpenFilesShows({}, mrCancel);
