@@ -31,4 +31,9 @@ public:
     // One frame of a video, a short step of anything else.
     virtual void Step(int direction) = 0;
     virtual void Eject() = 0;
+
+    // What went wrong with the medium after it was opened (a file cut short
+    // while playing, a video window closed), in the device's words; empty
+    // while all is well. A failed device reports itself stopped.
+    virtual QString Failure() { return {}; }
 };

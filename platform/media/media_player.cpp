@@ -17,6 +17,12 @@ MediaDevice& TMediaPlayer::OpenDevice()
 {
     if (!device_)
         throw EMCIDeviceError(QStringLiteral("No MCI device open"));
+    // A medium that failed while playing is told once, at the next command,
+    // and leaves the player closed, so that nothing asks it again and again.
+    if (const QString failure = device_->Failure(); !failure.isEmpty()) {
+        Close();
+        throw EMCIDeviceError(failure);
+    }
     return *device_;
 }
 

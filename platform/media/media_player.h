@@ -3,16 +3,19 @@
 #include "platform/media/media_device.h"
 #include "platform/media/media_types.h"
 
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
 // What a device is built with: GStreamer sink descriptions (empty for the
-// system's own outputs) and the CD drive or disc image.
+// system's own outputs), the CD drive or disc image (empty for the system's
+// default drive) and the folders holding soundfonts (empty for the system's).
 struct DeviceSettings {
     QString audioSink;
     QString videoSink;
     QString cdDevice;
+    QStringList soundFontFolders;
 };
 
 // The player control. It opens a medium by file name through a device of the
@@ -39,6 +42,7 @@ public:
     void SetAudioSink(const QString& description) { settings_.audioSink = description; }
     void SetVideoSink(const QString& description) { settings_.videoSink = description; }
     void SetCDDevice(const QString& device) { settings_.cdDevice = device; }
+    void SetSoundFontFolders(const QStringList& folders) { settings_.soundFontFolders = folders; }
     void SetDeviceFactory(DeviceFactory factory) { factory_ = std::move(factory); }
 
     bool IsOpen() const { return device_ != nullptr; }
@@ -69,6 +73,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The open device; raises "No MCI device open" without one, and a failed
+    // device's error after closing it.
     MediaDevice& OpenDevice();
     void RunButton(TMPBtnType button);
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/media/pipeline_device.h"
+
+// AVI files, shown in a video window of the device's own. Counts frames; a
+// file without pictures counts milliseconds.
+class AviVideoDevice : public PipelineDevice {
+public:
+    explicit AviVideoDevice(const DeviceSettings& settings);
+
+protected:
+    GstElement* Build(const QString& fileName) override;
+    void Ready() override;
+    bool Speaks(TMPTimeFormats format) const override;
+    qint64 ToUnits(gint64 nanoseconds) const override;
+    gint64 ToNanoseconds(qint64 units) const override;
+    gint64 StepLength() const override;
+
+private:
+    int rateNumerator_ = 0; // frames a rateDenominator_ seconds; 0 while unknown
+    int rateDenominator_ = 1;
+};

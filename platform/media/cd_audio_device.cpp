@@ -1,0 +1,153 @@
+#include "platform/media/cd_audio_device.h"
+
+#include "platform/errors.h"
+#include "platform/media/cda_track.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/cdrom.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr gint64 CdFrame = GST_SECOND / 75;
+
+} // namespace
+
+CdAudioDevice::CdAudioDevice(const DeviceSettings& settings) : PipelineDevice(settings, tfTMSF) {}
+
+QString CdAudioDevice::Drive() const
+{
+    return settings_.cdDevice.isEmpty() ? QStringLiteral("/dev/cdrom") : settings_.cdDevice;
+}
+
+GstElement* CdAudioDevice::Build(const QString& fileName)
+{
+    firstTrack_ = CdaTrackOf(fileName);
+    // Continuous mode plays on from track to track to the end of the disc, as
+    // a CD player does, and counts time over the whole disc.
+    GstElement* pipeline = gst_pipeline_new(nullptr);
+    GstElement* source = gst_element_factory_make("cdiocddasrc", nullptr);
+    if (!source) {
+        gst_object_unref(gst_object_ref_sink(pipeline));
+        throw EMCIDeviceError(QStringLiteral("GStreamer's CD source (cdiocddasrc) is not installed"));
+    }
+    g_object_set(source, "device", QFile::encodeName(Drive()).constData(), nullptr);
+    gst_util_set_object_arg(G_OBJECT(source), "mode", "continuous");
+    GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
+    GstElement* resample = gst_element_factory_make("audioresample", nullptr);
+    gst_bin_add_many(GST_BIN(pipeline), source, convert, resample, nullptr);
+    try {
+        GstElement* sink = MakeSink(settings_.audioSink, "autoaudiosink");
+        gst_bin_add(GST_BIN(pipeline), sink);
+        gst_element_link_many(source, convert, resample, sink, nullptr);
+    } catch (...) {
+        gst_object_unref(gst_object_ref_sink(pipeline));
+        throw;
+    }
+    return pipeline;
+}
+
+void CdAudioDevice::Ready()
+{
+    if (GstMessage* message = Pipeline().TakeToc()) {
+        GstToc* toc = nullptr;
+        gst_message_parse_toc(message, &toc, nullptr);
+        for (GList* entry = gst_toc_get_entries(toc); entry; entry = entry->next) {
+            Track track{};
+            gst_toc_entry_get_start_stop_times(static_cast<GstTocEntry*>(entry->data),
+                                               &track.start, &track.stop);
+            tracks_ << track;
+        }
+        gst_toc_unref(toc);
+        gst_message_unref(message);
+    }
+    if (tracks_.isEmpty())
+        throw EMCIDeviceError(QStringLiteral("The disc has no audio tracks"));
+    knownLength_ = tracks_.last().stop;
+    SeekNs(tracks_[qBound(1, firstTrack_, int(tracks_.size())) - 1].start);
+}
+
+bool CdAudioDevice::Speaks(TMPTimeFormats format) const
+{
+    return PipelineDevice::Speaks(format) || format == tfTMSF;
+}
+
+int CdAudioDevice::TrackAt(gint64 nanoseconds) const
+{
+    int track = 0;
+    while (track + 1 < tracks_.size() && nanoseconds >= tracks_[track + 1].start)
+        ++track;
+    return track;
+}
+
+qint64 CdAudioDevice::ToUnits(gint64 nanoseconds) const
+{
+    if (format_ != tfTMSF)
+        return PipelineDevice::ToUnits(nanoseconds);
+    const int track = TrackAt(nanoseconds);
+    const qint64 frames = (nanoseconds - tracks_[track].start) / CdFrame;
+    return (track + 1) | (frames / 75 / 60) << 8 | (frames / 75 % 60) << 16 | (frames % 75) << 24;
+}
+
+gint64 CdAudioDevice::ToNanoseconds(qint64 units) const
+{
+    if (format_ != tfTMSF)
+        return PipelineDevice::ToNanoseconds(units);
+    const int track = qBound(1, int(units & 0xff), int(tracks_.size())) - 1;
+    const qint64 frames = ((units >> 8 & 0xff) * 60 + (units >> 16 & 0xff)) * 75 + (units >> 24 & 0xff);
+    return tracks_[track].start + frames * CdFrame;
+}
+
+void CdAudioDevice::Previous()
+{
+    if (format_ != tfTMSF)
+        return PipelineDevice::Previous();
+    // Within a track's first second, "previous" means the track before it.
+    const qint64 position = Position();
+    const int track = int(position & 0xff) - 1;
+    const bool firstSecond = (position >> 8 & 0xff) == 0 && (position >> 16 & 0xff) == 0;
+    SeekNs(tracks_[firstSecond && track > 0 ? track - 1 : track].start, true);
+}
+
+void CdAudioDevice::Next()
+{
+    if (format_ != tfTMSF)
+        return PipelineDevice::Next();
+    const int track = int(Position() & 0xff) - 1;
+    SeekNs(tracks_[qMin(track + 1, int(tracks_.size()) - 1)].start, true);
+}
+
+void CdAudioDevice::Play()
+{
+    ejected_ = false;
+    PipelineDevice::Play();
+}
+
+TMPModes CdAudioDevice::Mode()
+{
+    return ejected_ ? mpOpen : PipelineDevice::Mode();
+}
+
+void CdAudioDevice::Eject()
+{
+    // The drive refuses to open while the CD source holds it, so the
+    // pipeline lets go of it first and takes the disc up again on failure.
+    const gint64 position = PositionNs();
+    Pipeline().Shutdown();
+    const int drive = open(QFile::encodeName(Drive()).constData(), O_RDONLY | O_NONBLOCK);
+    const bool ejected = drive >= 0 && ioctl(drive, CDROMEJECT) == 0;
+    const int error = errno;
+    if (drive >= 0)
+        close(drive);
+    if (ejected) {
+        ejected_ = true;
+        return;
+    }
+    Pipeline().Pause();
+    SeekNs(position);
+    throw EMCIDeviceError(QStringLiteral("Cannot eject %1: %2").arg(Drive(), QString::fromLocal8Bit(strerror(error))));
+}

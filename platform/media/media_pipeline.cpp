@@ -1,0 +1,176 @@
+#include "platform/media/media_pipeline.h"
+
+#include "platform/errors.h"
+
+#include <gst/pbutils/pbutils.h>
+
+MediaPipeline::MediaPipeline(GstElement* pipeline)
+    : pipeline_(pipeline), bus_(gst_element_get_bus(pipeline_))
+{
+    if (g_object_is_floating(pipeline_))
+        gst_object_ref_sink(pipeline_);
+    gst_pb_utils_init();
+    gst_bus_set_sync_handler(bus_, Filter, nullptr, nullptr);
+}
+
+MediaPipeline::~MediaPipeline()
+{
+    gst_element_set_state(pipeline_, GST_STATE_NULL);
+    gst_bus_set_sync_handler(bus_, nullptr, nullptr, nullptr);
+    gst_bus_set_flushing(bus_, TRUE);
+    if (toc_)
+        gst_message_unref(toc_);
+    gst_object_unref(bus_);
+    gst_object_unref(pipeline_);
+}
+
+// Runs on GStreamer's threads as messages are posted. Only what the player
+// reads is kept; state changes, tags and quality reports are dropped at once
+// so that the bus cannot fill up while nobody asks.
+GstBusSyncReply MediaPipeline::Filter(GstBus*, GstMessage* message, gpointer)
+{
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_EOS:
+    case GST_MESSAGE_ERROR:
+    case GST_MESSAGE_TOC:
+        return GST_BUS_PASS;
+    case GST_MESSAGE_ELEMENT:
+        return gst_is_missing_plugin_message(message) ? GST_BUS_PASS : GST_BUS_DROP;
+    default:
+        return GST_BUS_DROP;
+    }
+}
+
+void MediaPipeline::Drain()
+{
+    while (GstMessage* message = gst_bus_pop(bus_))
+        Handle(message);
+}
+
+void MediaPipeline::Handle(GstMessage* message)
+{
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_EOS:
+        ended_ = true;
+        break;
+    case GST_MESSAGE_ERROR:
+        if (failure_.isEmpty()) {
+            GError* error = nullptr;
+            gchar* debug = nullptr;
+            gst_message_parse_error(message, &error, &debug);
+            failure_ = QString::fromUtf8(error->message);
+            // The debug text's last line often says what was wrong with
+            // the medium, where the message only says that something was.
+            const QString detail = QString::fromUtf8(debug).section(QLatin1Char('\n'), -1);
+            if (debug && detail != QString::fromUtf8(debug))
+                failure_ += QLatin1Char(' ') + detail;
+            g_error_free(error);
+            g_free(debug);
+        }
+        break;
+    case GST_MESSAGE_ELEMENT:
+        if (gchar* description = gst_missing_plugin_message_get_description(message)) {
+            missing_ << QString::fromUtf8(description);
+            g_free(description);
+        }
+        break;
+    case GST_MESSAGE_TOC:
+        if (toc_)
+            gst_message_unref(toc_);
+        toc_ = gst_message_ref(message);
+        break;
+    default:
+        break;
+    }
+    gst_message_unref(message);
+}
+
+GstMessage* MediaPipeline::TakeToc()
+{
+    Drain();
+    return std::exchange(toc_, nullptr);
+}
+
+void MediaPipeline::Raise(const QString& fallback)
+{
+    Drain();
+    // A state change can fail a moment before the element that failed has
+    // posted its error; its words are worth that moment.
+    if (failure_.isEmpty() && missing_.isEmpty()) {
+        if (GstMessage* error = gst_bus_timed_pop_filtered(bus_, GST_SECOND, GST_MESSAGE_ERROR))
+            Handle(error);
+    }
+    // A missing decoder makes GStreamer say only that a plug-in is missing;
+    // the user needs to know which one.
+    if (!missing_.isEmpty())
+        throw EMCIDeviceError(missing_.join(QStringLiteral(", ")) + QStringLiteral(" is not installed"));
+    throw EMCIDeviceError(failure_.isEmpty() ? fallback : failure_);
+}
+
+void MediaPipeline::WaitForState()
+{
+    switch (gst_element_get_state(pipeline_, nullptr, nullptr, StateWait)) {
+    case GST_STATE_CHANGE_SUCCESS:
+    case GST_STATE_CHANGE_NO_PREROLL:
+        Drain();
+        if (!failure_.isEmpty())
+            Raise(failure_);
+        return;
+    case GST_STATE_CHANGE_ASYNC:
+        Raise(QStringLiteral("The device did not answer within %1 seconds")
+                  .arg(StateWait / GST_SECOND));
+    default:
+        Raise(QStringLiteral("Unknown error code"));
+    }
+}
+
+void MediaPipeline::Pause()
+{
+    target_ = GST_STATE_PAUSED;
+    gst_element_set_state(pipeline_, GST_STATE_PAUSED);
+    WaitForState();
+}
+
+void MediaPipeline::Play()
+{
+    target_ = GST_STATE_PLAYING;
+    gst_element_set_state(pipeline_, GST_STATE_PLAYING);
+}
+
+void MediaPipeline::Shutdown()
+{
+    target_ = GST_STATE_NULL;
+    gst_element_set_state(pipeline_, GST_STATE_NULL);
+}
+
+void MediaPipeline::Seek(gint64 nanoseconds)
+{
+    ended_ = false;
+    if (!gst_element_seek_simple(pipeline_, GST_FORMAT_TIME,
+                                 GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                                 nanoseconds))
+        Raise(QStringLiteral("The device cannot move to that position"));
+    WaitForState();
+}
+
+bool MediaPipeline::WaitForEnd()
+{
+    if (GstMessage* message = gst_bus_timed_pop_filtered(
+            bus_, StateWait, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))) {
+        ended_ = GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS;
+        gst_message_unref(message);
+    }
+    return ended_;
+}
+
+gint64 MediaPipeline::Position()
+{
+    gint64 position = -1;
+    return gst_element_query_position(pipeline_, GST_FORMAT_TIME, &position) ? position : -1;
+}
+
+gint64 MediaPipeline::Duration()
+{
+    gint64 duration = -1;
+    return gst_element_query_duration(pipeline_, GST_FORMAT_TIME, &duration) ? duration : -1;
+}

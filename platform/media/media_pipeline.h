@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <gst/gst.h>
+
+// One GStreamer pipeline owned from start to end: state changes that wait
+// with a bound, the bus read on the caller's thread when asked, and a
+// teardown that leaves nothing behind (state NULL, bus flushed, every
+// reference dropped).
+class MediaPipeline {
+public:
+    // Every wait for a state change or a seek ends after this.
+    static constexpr GstClockTime StateWait = 10 * GST_SECOND;
+
+    explicit MediaPipeline(GstElement* pipeline); // takes over the caller's reference, floating or not
+    ~MediaPipeline();
+    MediaPipeline(const MediaPipeline&) = delete;
+    MediaPipeline& operator=(const MediaPipeline&) = delete;
+
+    GstElement* Element() const { return pipeline_; }
+
+    // Brings the pipeline to PAUSED and waits; raises EMCIDeviceError with
+    // GStreamer's text when it cannot.
+    void Pause();
+    void Play(); // returns at once
+    void Shutdown(); // back to NULL: the medium and its output are released
+    // A flushing, accurate seek; waits for the pipeline to settle there.
+    void Seek(gint64 nanoseconds);
+
+    // Waits, within the bound, for the medium to play to its end; false when
+    // it failed or took too long.
+    bool WaitForEnd();
+
+    bool Playing() const { return target_ == GST_STATE_PLAYING; }
+    gint64 Position();        // -1 when unknown
+    gint64 Duration();        // -1 when unknown
+    GstMessage* TakeToc();    // the medium's table of contents, or null
+
+    // Reads what the pipeline posted since the last call.
+    void Drain();
+    bool Ended() const { return ended_; }
+    void SetEnded() { ended_ = true; }
+    // The first error the pipeline reported, in GStreamer's words; empty while
+    // all is well.
+    QString Failure() const { return failure_; }
+
+private:
+    void WaitForState();
+    void Handle(GstMessage* message); // takes the message
+    [[noreturn]] void Raise(const QString& fallback);
+    static GstBusSyncReply Filter(GstBus* bus, GstMessage* message, gpointer);
+
+    GstElement* pipeline_;
+    GstBus* bus_;
+    GstState target_ = GST_STATE_NULL;
+    bool ended_ = false;
+    QString failure_;
+    QStringList missing_;
+    GstMessage* toc_ = nullptr;
+};

@@ -1,0 +1,74 @@
+#include "platform/media/mpeg_video_device.h"
+
+#include "platform/errors.h"
+
+#include <QFile>
+
+namespace {
+
+bool HoldsElement(GstElement* bin, const char* factoryName)
+{
+    bool found = false;
+    GstIterator* elements = gst_bin_iterate_recurse(GST_BIN(bin));
+    GValue item = G_VALUE_INIT;
+    while (!found && gst_iterator_next(elements, &item) == GST_ITERATOR_OK) {
+        GstElementFactory* factory = gst_element_get_factory(GST_ELEMENT(g_value_get_object(&item)));
+        found = factory && g_str_equal(GST_OBJECT_NAME(factory), factoryName);
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(elements);
+    return found;
+}
+
+// Each elementary stream of the scan ends in a sink that takes buffers as
+// fast as they come. Runs on GStreamer's thread.
+void LinkToSink(GstElement*, GstPad* pad, gpointer pipeline)
+{
+    GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+    g_object_set(sink, "sync", FALSE, nullptr);
+    gst_bin_add(GST_BIN(pipeline), sink);
+    gst_element_sync_state_with_parent(sink);
+    GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
+    gst_pad_link(pad, sinkPad);
+    gst_object_unref(sinkPad);
+}
+
+} // namespace
+
+MpegVideoDevice::MpegVideoDevice(const DeviceSettings& settings)
+    : PipelineDevice(settings, tfMilliseconds)
+{
+}
+
+GstElement* MpegVideoDevice::Build(const QString& fileName)
+{
+    fileName_ = fileName;
+    return MakePlaybin(fileName);
+}
+
+void MpegVideoDevice::Ready()
+{
+    // GStreamer reckons a program stream's length from its first and last
+    // time stamps near the file's ends, and gets short files wrong or says 0
+    // until they have been played. Reading the streams through, without
+    // decoding them, gives the true length.
+    if (LengthNs() <= 0 || HoldsElement(Pipeline().Element(), "mpegpsdemux"))
+        knownLength_ = qMax(knownLength_, ScanLength());
+}
+
+gint64 MpegVideoDevice::ScanLength() const
+{
+    gchar* uri = gst_filename_to_uri(QFile::encodeName(fileName_).constData(), nullptr);
+    GstElement* source = uri ? gst_element_make_from_uri(GST_URI_SRC, uri, nullptr, nullptr) : nullptr;
+    g_free(uri);
+    if (!source)
+        return -1;
+    MediaPipeline scan(gst_pipeline_new(nullptr));
+    GstElement* parser = gst_element_factory_make("parsebin", nullptr);
+    gst_bin_add_many(GST_BIN(scan.Element()), source, parser, nullptr);
+    gst_element_link(source, parser);
+    g_signal_connect(parser, "pad-added", G_CALLBACK(LinkToSink), scan.Element());
+    scan.Play();
+    return scan.WaitForEnd() ? scan.Position() : -1;
+}

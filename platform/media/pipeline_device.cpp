@@ -1,0 +1,177 @@
+#include "platform/media/pipeline_device.h"
+
+#include "platform/errors.h"
+
+#include <QFile>
+
+PipelineDevice::PipelineDevice(const DeviceSettings& settings, TMPTimeFormats format)
+    : settings_(settings), format_(format)
+{
+    gst_init(nullptr, nullptr);
+}
+
+void PipelineDevice::Open(const QString& fileName)
+{
+    pipeline_ = std::make_unique<MediaPipeline>(Build(fileName));
+    pipeline_->Pause();
+    Ready();
+    if (LengthNs() <= 0)
+        throw EMCIDeviceError(QStringLiteral("The medium holds nothing to play"));
+}
+
+GstElement* PipelineDevice::MakeSink(const QString& description, const char* fallback)
+{
+    if (description.isEmpty())
+        return gst_element_factory_make(fallback, nullptr);
+    GError* error = nullptr;
+    GstElement* sink =
+        gst_parse_bin_from_description(description.toUtf8().constData(), TRUE, &error);
+    if (!sink) {
+        const QString text = QString::fromUtf8(error->message);
+        g_error_free(error);
+        throw EMCIDeviceError(text);
+    }
+    return sink;
+}
+
+GstElement* PipelineDevice::MakePlaybin(const QString& fileName) const
+{
+    // GLib makes the URI, resolving a relative name against the current
+    // directory and escaping whatever bytes the name holds.
+    GError* error = nullptr;
+    gchar* uri = gst_filename_to_uri(QFile::encodeName(fileName).constData(), &error);
+    if (!uri) {
+        const QString text = QString::fromUtf8(error->message);
+        g_error_free(error);
+        throw EMCIDeviceError(text);
+    }
+    GstElement* playbin = GST_ELEMENT(gst_object_ref_sink(gst_element_factory_make("playbin", nullptr)));
+    g_object_set(playbin, "uri", uri, nullptr);
+    g_free(uri);
+    try {
+        if (!settings_.audioSink.isEmpty())
+            g_object_set(playbin, "audio-sink", MakeSink(settings_.audioSink, nullptr), nullptr);
+        if (!settings_.videoSink.isEmpty())
+            g_object_set(playbin, "video-sink", MakeSink(settings_.videoSink, nullptr), nullptr);
+    } catch (...) {
+        gst_object_unref(playbin);
+        throw;
+    }
+    return playbin;
+}
+
+void PipelineDevice::Play()
+{
+    paused_ = false;
+    pipeline_->Play();
+}
+
+void PipelineDevice::Pause()
+{
+    pipeline_->Pause();
+    paused_ = true;
+}
+
+void PipelineDevice::Stop()
+{
+    pipeline_->Pause();
+    paused_ = false;
+}
+
+void PipelineDevice::Seek(qint64 position)
+{
+    SeekNs(ToNanoseconds(position));
+}
+
+void PipelineDevice::SeekNs(gint64 nanoseconds, bool keepPlaying)
+{
+    const gint64 length = LengthNs();
+    const bool playing = keepPlaying && pipeline_->Playing() && !pipeline_->Ended();
+    if (!playing)
+        Stop();
+    nanoseconds = qBound<gint64>(0, nanoseconds, length);
+    if (nanoseconds == length) {
+        // GStreamer has no position at the very end of every medium; the end
+        // is where the medium stands when it has played out.
+        pipeline_->SetEnded();
+        return;
+    }
+    pipeline_->Seek(nanoseconds);
+    lastPosition_ = nanoseconds;
+}
+
+void PipelineDevice::Step(int direction)
+{
+    SeekNs(PositionNs() + direction * StepLength());
+}
+
+void PipelineDevice::Eject()
+{
+    throw EMCIDeviceError(QStringLiteral("The device cannot eject"));
+}
+
+TMPModes PipelineDevice::Mode()
+{
+    pipeline_->Drain();
+    if (!pipeline_->Failure().isEmpty() || pipeline_->Ended())
+        return mpStopped;
+    if (pipeline_->Playing())
+        return mpPlaying;
+    return paused_ ? mpPaused : mpStopped;
+}
+
+QString PipelineDevice::Failure()
+{
+    pipeline_->Drain();
+    return pipeline_->Failure();
+}
+
+gint64 PipelineDevice::PositionNs()
+{
+    pipeline_->Drain();
+    if (pipeline_->Ended())
+        return LengthNs();
+    if (const gint64 position = pipeline_->Position(); position >= 0) {
+        lastPosition_ = position;
+        // A position past GStreamer's duration shows that it guessed the
+        // length short; the medium is at least this long.
+        knownLength_ = qMax(knownLength_, position);
+    }
+    return qMin(lastPosition_, LengthNs());
+}
+
+gint64 PipelineDevice::LengthNs()
+{
+    return qMax(pipeline_->Duration(), knownLength_);
+}
+
+qint64 PipelineDevice::Position()
+{
+    // At the end the position is the length exactly, whatever rounding the
+    // unit brings, so that Play knows to start again from the beginning.
+    const gint64 position = PositionNs();
+    return position >= LengthNs() ? Length() : ToUnits(position);
+}
+
+qint64 PipelineDevice::Length()
+{
+    return ToUnits(LengthNs());
+}
+
+bool PipelineDevice::SetTimeFormat(TMPTimeFormats format)
+{
+    if (!Speaks(format))
+        return false;
+    format_ = format;
+    return true;
+}
+
+qint64 PipelineDevice::ToUnits(gint64 nanoseconds) const
+{
+    return nanoseconds / GST_MSECOND;
+}
+
+gint64 PipelineDevice::ToNanoseconds(qint64 units) const
+{
+    return units * GST_MSECOND;
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/media/media_pipeline.h"
+#include "platform/media/media_device.h"
+#include "platform/media/media_player.h"
+
+#include <memory>
+
+// A media device over one GStreamer pipeline. It keeps the medium's time in
+// nanoseconds and speaks milliseconds; each kind adds its own time format,
+// how its pipeline is built and what it learns of the medium once it is
+// ready.
+class PipelineDevice : public MediaDevice {
+public:
+    void Open(const QString& fileName) final;
+    void Play() override;
+    void Pause() override;
+    void Stop() override;
+    void Seek(qint64 position) override;
+    TMPModes Mode() override;
+    qint64 Position() override;
+    qint64 Length() override;
+    TMPTimeFormats TimeFormat() const override { return format_; }
+    bool SetTimeFormat(TMPTimeFormats format) override;
+    void Step(int direction) override;
+    void Eject() override;
+    QString Failure() override;
+
+protected:
+    PipelineDevice(const DeviceSettings& settings, TMPTimeFormats format);
+
+    // The pipeline for the medium, not yet started.
+    virtual GstElement* Build(const QString& fileName) = 0;
+    // Called once the medium is ready (prerolled).
+    virtual void Ready() {}
+    // The kind's own time format besides milliseconds, and conversions.
+    virtual bool Speaks(TMPTimeFormats format) const { return format == tfMilliseconds; }
+    virtual qint64 ToUnits(gint64 nanoseconds) const;
+    virtual gint64 ToNanoseconds(qint64 units) const;
+    // How far Step and Back move.
+    virtual gint64 StepLength() const { return GST_SECOND; }
+
+    // A playbin for the file, with the sinks the settings name.
+    GstElement* MakePlaybin(const QString& fileName) const;
+    // A sink from its description; empty gives `fallback`.
+    static GstElement* MakeSink(const QString& description, const char* fallback);
+
+    MediaPipeline& Pipeline() { return *pipeline_; }
+    gint64 PositionNs();
+    gint64 LengthNs();
+    // Moves there and waits; a playing medium goes on playing when `keepPlaying`.
+    void SeekNs(gint64 nanoseconds, bool keepPlaying = false);
+
+    const DeviceSettings settings_;
+    TMPTimeFormats format_;
+    // What the device learned of the medium's length beyond GStreamer's figure.
+    gint64 knownLength_ = -1;
+
+private:
+    std::unique_ptr<MediaPipeline> pipeline_;
+    gint64 lastPosition_ = 0;
+    bool paused_ = false;
+};

@@ -1,0 +1,37 @@
+#include "platform/media/sequencer_device.h"
+
+#include "platform/errors.h"
+#include "platform/media/sound_font.h"
+
+#include <QFile>
+
+SequencerDevice::SequencerDevice(const DeviceSettings& settings)
+    : PipelineDevice(settings, tfMilliseconds)
+{
+}
+
+GstElement* SequencerDevice::Build(const QString& fileName)
+{
+    // Without a soundfont FluidSynth plays silence and GStreamer calls that a
+    // success; say so instead.
+    const QString font = FindSoundFont(settings_.soundFontFolders.isEmpty()
+                                           ? SystemSoundFontFolders()
+                                           : settings_.soundFontFolders);
+    if (font.isEmpty())
+        throw EMCIDeviceError(QStringLiteral(
+            "No General MIDI soundfont is installed; install the package timgm6mb-soundfont "
+            "or fluid-soundfont-gm"));
+    soundFont_ = QFile::encodeName(font);
+    GstElement* playbin = MakePlaybin(fileName);
+    g_signal_connect(playbin, "element-setup", G_CALLBACK(SetUpElement), this);
+    return playbin;
+}
+
+// Runs on GStreamer's thread as playbin makes each element.
+void SequencerDevice::SetUpElement(GstElement*, GstElement* element, gpointer device)
+{
+    GstElementFactory* factory = gst_element_get_factory(element);
+    if (factory && g_str_equal(GST_OBJECT_NAME(factory), "fluiddec"))
+        g_object_set(element, "soundfont",
+                     static_cast<SequencerDevice*>(device)->soundFont_.constData(), nullptr);
+}

@@ -1,0 +1,51 @@
+#include "platform/media/wav_header.h"
+
+#include <QtEndian>
+
+namespace {
+
+quint32 U32(QByteArrayView bytes, qint64 at)
+{
+    return qFromLittleEndian<quint32>(bytes.data() + at);
+}
+
+quint16 U16(QByteArrayView bytes, qint64 at)
+{
+    return qFromLittleEndian<quint16>(bytes.data() + at);
+}
+
+} // namespace
+
+std::optional<WavLayout> ParseWavHeader(QByteArrayView head, qint64 fileSize)
+{
+    if (head.size() < 12 || head.first(4) != "RIFF" || head.sliced(8, 4) != "WAVE")
+        return std::nullopt;
+    WavLayout layout;
+    bool haveFormat = false;
+    // Chunks follow each other, each padded to an even size; walk them until
+    // the data chunk, trusting no size beyond the bytes at hand.
+    for (qint64 at = 12; at + 8 <= head.size();) {
+        const QByteArrayView id = head.sliced(at, 4);
+        const qint64 size = U32(head, at + 4);
+        const qint64 body = at + 8;
+        if (id == "fmt ") {
+            if (size < 16 || body + 16 > head.size())
+                return std::nullopt;
+            layout.channels = U16(head, body + 2);
+            layout.rate = int(qMin<quint32>(U32(head, body + 4), INT_MAX));
+            layout.blockAlign = U16(head, body + 12);
+            haveFormat = layout.channels > 0 && layout.rate > 0 && layout.blockAlign > 0;
+            if (!haveFormat)
+                return std::nullopt;
+        } else if (id == "data") {
+            if (!haveFormat)
+                return std::nullopt;
+            const qint64 present = qMax<qint64>(0, qMin(size, fileSize - body));
+            layout.dataOffset = body;
+            layout.dataBytes = present - present % layout.blockAlign;
+            return layout;
+        }
+        at = body + size + (size & 1);
+    }
+    return std::nullopt;
+}

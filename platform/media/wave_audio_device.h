@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/media/pipeline_device.h"
+#include "platform/media/wav_header.h"
+
+// WAV files. Starts in milliseconds; also counts bytes of sample data (sample
+// frames times the block size), read from the file's own header, since
+// GStreamer's byte positions count the file, header included.
+class WaveAudioDevice : public PipelineDevice {
+public:
+    explicit WaveAudioDevice(const DeviceSettings& settings);
+    qint64 Length() override;
+
+protected:
+    GstElement* Build(const QString& fileName) override;
+    void Ready() override;
+    bool Speaks(TMPTimeFormats format) const override;
+    qint64 ToUnits(gint64 nanoseconds) const override;
+    gint64 ToNanoseconds(qint64 units) const override;
+
+private:
+    QString fileName_;
+    std::optional<WavLayout> layout_;
+};
