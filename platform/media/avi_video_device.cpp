@@ -2,11 +2,6 @@
 
 AviVideoDevice::AviVideoDevice(const DeviceSettings& settings) : PipelineDevice(settings, tfFrames) {}
 
-GstElement* AviVideoDevice::Build(const QString& fileName)
-{
-    return MakePlaybin(fileName);
-}
-
 void AviVideoDevice::Ready()
 {
     GstPad* pad = nullptr;

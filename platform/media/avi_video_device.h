@@ -9,7 +9,6 @@ public:
     explicit AviVideoDevice(const DeviceSettings& settings);
 
 protected:
-    GstElement* Build(const QString& fileName) override;
     void Ready() override;
     bool Speaks(TMPTimeFormats format) const override;
     qint64 ToUnits(gint64 nanoseconds) const override;

@@ -41,12 +41,6 @@ MpegVideoDevice::MpegVideoDevice(const DeviceSettings& settings)
 {
 }
 
-GstElement* MpegVideoDevice::Build(const QString& fileName)
-{
-    fileName_ = fileName;
-    return MakePlaybin(fileName);
-}
-
 void MpegVideoDevice::Ready()
 {
     // GStreamer reckons a program stream's length from its first and last
@@ -59,7 +53,7 @@ void MpegVideoDevice::Ready()
 
 gint64 MpegVideoDevice::ScanLength() const
 {
-    gchar* uri = gst_filename_to_uri(QFile::encodeName(fileName_).constData(), nullptr);
+    gchar* uri = gst_filename_to_uri(QFile::encodeName(FileName()).constData(), nullptr);
     GstElement* source = uri ? gst_element_make_from_uri(GST_URI_SRC, uri, nullptr, nullptr) : nullptr;
     g_free(uri);
     if (!source)

@@ -9,11 +9,8 @@ public:
     explicit MpegVideoDevice(const DeviceSettings& settings);
 
 protected:
-    GstElement* Build(const QString& fileName) override;
     void Ready() override;
 
 private:
     gint64 ScanLength() const;
-
-    QString fileName_;
 };

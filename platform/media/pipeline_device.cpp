@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 PipelineDevice::PipelineDevice(const DeviceSettings& settings, TMPTimeFormats format)
     : settings_(settings), format_(format)
@@ -12,6 +13,9 @@ PipelineDevice::PipelineDevice(const DeviceSettings& settings, TMPTimeFormats fo
 
 void PipelineDevice::Open(const QString& fileName)
 {
+    const QFileInfo file(fileName);
+    fileName_ = file.absoluteFilePath();
+    fileSize_ = file.isFile() ? file.size() : -1;
     pipeline_ = std::make_unique<MediaPipeline>(Build(fileName));
     pipeline_->Pause();
     Ready();
@@ -123,6 +127,15 @@ TMPModes PipelineDevice::Mode()
 QString PipelineDevice::Failure()
 {
     pipeline_->Drain();
+    // GStreamer reads a file that is cut short or removed while it plays as
+    // far as it goes and calls that the end; the user should hear why.
+    if (pipeline_->Failure().isEmpty() && pipeline_->Ended() && fileSize_ >= 0) {
+        const QFileInfo file(fileName_);
+        if (!file.exists())
+            return QStringLiteral("\"%1\" was removed while it played").arg(fileName_);
+        if (file.size() < fileSize_)
+            return QStringLiteral("\"%1\" was cut short while it played").arg(fileName_);
+    }
     return pipeline_->Failure();
 }
 

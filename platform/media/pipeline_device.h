@@ -29,8 +29,9 @@ public:
 protected:
     PipelineDevice(const DeviceSettings& settings, TMPTimeFormats format);
 
-    // The pipeline for the medium, not yet started.
-    virtual GstElement* Build(const QString& fileName) = 0;
+    // The pipeline for the medium, not yet started: a playbin unless the
+    // kind needs more.
+    virtual GstElement* Build(const QString& fileName) { return MakePlaybin(fileName); }
     // Called once the medium is ready (prerolled).
     virtual void Ready() {}
     // The kind's own time format besides milliseconds, and conversions.
@@ -46,6 +47,8 @@ protected:
     static GstElement* MakeSink(const QString& description, const char* fallback);
 
     MediaPipeline& Pipeline() { return *pipeline_; }
+    // The medium's file as it was named at opening, made absolute.
+    QString FileName() const { return fileName_; }
     gint64 PositionNs();
     gint64 LengthNs();
     // Moves there and waits; a playing medium goes on playing when `keepPlaying`.
@@ -58,6 +61,8 @@ protected:
 
 private:
     std::unique_ptr<MediaPipeline> pipeline_;
+    QString fileName_;
+    qint64 fileSize_ = -1; // at opening; -1 when the name is no regular file
     gint64 lastPosition_ = 0;
     bool paused_ = false;
 };

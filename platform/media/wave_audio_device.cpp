@@ -8,18 +8,12 @@ WaveAudioDevice::WaveAudioDevice(const DeviceSettings& settings)
 {
 }
 
-GstElement* WaveAudioDevice::Build(const QString& fileName)
-{
-    fileName_ = fileName;
-    return MakePlaybin(fileName);
-}
-
 void WaveAudioDevice::Ready()
 {
-    // GStreamer has read the file by now, so it is a regular, readable one.
-    // A header this program cannot read leaves the device in milliseconds.
-    QFile file(fileName_);
-    if (QFileInfo(fileName_).isFile() && file.open(QIODevice::ReadOnly))
+    // Only a regular file is read: a named pipe would block. A header this
+    // program cannot read leaves the device in milliseconds.
+    QFile file(FileName());
+    if (QFileInfo(FileName()).isFile() && file.open(QIODevice::ReadOnly))
         layout_ = ParseWavHeader(file.read(1 << 20), file.size());
 }
 

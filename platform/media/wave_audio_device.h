@@ -12,13 +12,11 @@ public:
     qint64 Length() override;
 
 protected:
-    GstElement* Build(const QString& fileName) override;
     void Ready() override;
     bool Speaks(TMPTimeFormats format) const override;
     qint64 ToUnits(gint64 nanoseconds) const override;
     gint64 ToNanoseconds(qint64 units) const override;
 
 private:
-    QString fileName_;
     std::optional<WavLayout> layout_;
 };

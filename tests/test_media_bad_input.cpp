@@ -1,0 +1,274 @@
+// Media the player cannot play: each gets a clear error, the player ends up
+// closed and holds nothing of the file, and the program goes on.
+
+#include "platform/errors.h"
+#include "platform/media/media_player.h"
+#include "tests/fixtures/media_files.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+#include <gst/gst.h>
+#include <gst/pbutils/pbutils.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Makes the bad medium in the folder and returns the name to open.
+using Maker = std::function<QString(const QString& folder)>;
+Q_DECLARE_METATYPE(Maker)
+Q_DECLARE_METATYPE(TMPDeviceTypes)
+
+namespace {
+
+// How many of the process's open files are this one, also after it was
+// removed.
+int OpenDescriptorsOf(const QString& path)
+{
+    const QString target = QFileInfo(path).absoluteFilePath();
+    const QDir fds(QStringLiteral("/proc/self/fd"));
+    int count = 0;
+    for (const QString& fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+        const QString link = QFile::symLinkTarget(fds.filePath(fd));
+        count += link == target || link == target + QStringLiteral(" (deleted)");
+    }
+    return count;
+}
+
+// Runs `open` as a user who may not read root's files, when the test runs as
+// root, for whom no permission bit counts.
+void AsUnprivileged(const std::function<void()>& open)
+{
+    const bool root = geteuid() == 0;
+    if (root && seteuid(65534) != 0)
+        QFAIL("cannot drop privileges");
+    try {
+        open();
+    } catch (...) {
+        if (root && seteuid(0) != 0)
+            qFatal("cannot take privileges back");
+        throw;
+    }
+    if (root && seteuid(0) != 0)
+        qFatal("cannot take privileges back");
+}
+
+// Decoders that take this kind of input, leaving out those that take anything.
+QList<GstPluginFeature*> DecodersOf(const char* mediaType)
+{
+    GstCaps* caps = gst_caps_from_string(mediaType);
+    GList* all = gst_element_factory_list_get_elements(GST_ELEMENT_FACTORY_TYPE_DECODER, GST_RANK_NONE);
+    GList* matching = gst_element_factory_list_filter(all, caps, GST_PAD_SINK, FALSE);
+    QList<GstPluginFeature*> decoders;
+    for (GList* item = matching; item; item = item->next) {
+        auto* factory = GST_ELEMENT_FACTORY(item->data);
+        bool takesAnything = false;
+        for (const GList* t = gst_element_factory_get_static_pad_templates(factory); t; t = t->next) {
+            auto* pad = static_cast<GstStaticPadTemplate*>(t->data);
+            GstCaps* padCaps = gst_static_caps_get(&pad->static_caps);
+            takesAnything |= pad->direction == GST_PAD_SINK && gst_caps_is_any(padCaps);
+            gst_caps_unref(padCaps);
+        }
+        if (!takesAnything)
+            decoders << GST_PLUGIN_FEATURE(gst_object_ref(factory));
+    }
+    gst_plugin_feature_list_free(matching);
+    gst_plugin_feature_list_free(all);
+    gst_caps_unref(caps);
+    return decoders;
+}
+
+} // namespace
+
+class TestMediaBadInput : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void badMedium_data();
+    void badMedium();
+    void unreadableFile();
+    void truncatedWavPlaysWhatThereIs();
+    void noSoundFont();
+    void missingDecoder();
+    void changedWhilePlaying_data();
+    void changedWhilePlaying();
+
+private:
+    std::unique_ptr<TMediaPlayer> NewPlayer() const;
+    // Opening fails with a clear error and leaves nothing behind.
+    void ExpectRefused(TMediaPlayer& player, const QString& fileName, const QString& wanted = {});
+
+    std::unique_ptr<QTemporaryDir> folder_;
+};
+
+void TestMediaBadInput::init()
+{
+    folder_ = std::make_unique<QTemporaryDir>();
+    WriteWav(folder_->path(), "good.wav");
+}
+
+std::unique_ptr<TMediaPlayer> TestMediaBadInput::NewPlayer() const
+{
+    auto player = std::make_unique<TMediaPlayer>(nullptr);
+    player->SetAudioSink(QStringLiteral("fakesink sync=true"));
+    player->SetVideoSink(QStringLiteral("fakesink sync=true"));
+    return player;
+}
+
+void TestMediaBadInput::ExpectRefused(TMediaPlayer& player, const QString& fileName,
+                                      const QString& wanted)
+{
+    // A good medium first, so that the failed opening also has to close it.
+    player.SetFileName(folder_->filePath("good.wav"));
+    player.SetDeviceType(dtAutoSelect);
+    player.Open();
+    player.SetFileName(fileName);
+    QString text;
+    try {
+        player.Open();
+        QFAIL("the bad medium opened");
+    } catch (const EMCIDeviceError& error) {
+        text = error.Text();
+    }
+    QVERIFY2(!text.isEmpty() && text != QStringLiteral("Unknown error code"), qPrintable(text));
+    if (!wanted.isEmpty())
+        QVERIFY2(text.contains(wanted), qPrintable(text));
+    QVERIFY(!player.IsOpen());
+    QCOMPARE(player.Mode(), mpNotReady);
+    QCOMPARE(OpenDescriptorsOf(fileName), 0);
+    QCOMPARE(OpenDescriptorsOf(folder_->filePath("good.wav")), 0);
+}
+
+void TestMediaBadInput::badMedium_data()
+{
+    QTest::addColumn<Maker>("make");
+    QTest::addColumn<QString>("wanted"); // a part of the error text, when it is ours
+    QTest::newRow("zero bytes") << Maker([](const QString& f) { return WriteFile(f, "empty.wav", ""); })
+                                << QString();
+    for (const char* extension : {"wav", "mid", "rmi", "avi", "mpg"}) {
+        const QString name = QStringLiteral("noise.%1").arg(QLatin1String(extension));
+        QTest::addRow("random bytes .%s", extension)
+            << Maker([name](const QString& f) { return WriteFile(f, name, RandomBytes(6000, 3)); })
+            << QString();
+    }
+    QTest::newRow("absurd format chunk")
+        << Maker([](const QString& f) { return WriteFile(f, "absurd.wav", AbsurdFormatWavBytes()); })
+        << QString();
+    QTest::newRow("rmi chunk size")
+        << Maker([](const QString& f) { return WriteFile(f, "broken.rmi", BrokenChunkRmiBytes()); })
+        << QString();
+    QTest::newRow("midi without notes")
+        << Maker([](const QString& f) { return WriteFile(f, "silent.mid", MidiBytes(0)); })
+        << QStringLiteral("nothing to play");
+    QTest::newRow("folder named x.wav") << Maker([](const QString& f) {
+        QDir(f).mkdir("x.wav");
+        return QDir(f).filePath("x.wav");
+    }) << QString();
+    QTest::newRow("missing file") << Maker([](const QString& f) { return QDir(f).filePath("gone.wav"); })
+                                  << QStringLiteral("gone.wav");
+}
+
+void TestMediaBadInput::badMedium()
+{
+    QFETCH(Maker, make);
+    QFETCH(QString, wanted);
+    auto player = NewPlayer();
+    ExpectRefused(*player, make(folder_->path()), wanted);
+    // The program goes on: the player opens the next medium.
+    player->SetFileName(folder_->filePath("good.wav"));
+    player->Open();
+    player->Play();
+    QCOMPARE(player->Mode(), mpPlaying);
+}
+
+void TestMediaBadInput::unreadableFile()
+{
+    chmod(QFile::encodeName(folder_->path()).constData(), 0755);
+    const QString path = WriteWav(folder_->path(), "locked.wav");
+    QFile::setPermissions(path, {});
+    auto player = NewPlayer();
+    AsUnprivileged([&] { ExpectRefused(*player, path); });
+}
+
+void TestMediaBadInput::truncatedWavPlaysWhatThereIs()
+{
+    const WavFormat claimed{1000, 8000, 1, 16};
+    const qint64 kept = 3000;
+    auto player = NewPlayer();
+    player->SetFileName(WriteFile(folder_->path(), "cut.wav", TruncatedWavBytes(claimed, kept)));
+    player->Open();
+    player->SetTimeFormat(tfBytes);
+    QCOMPARE(player->Length(), kept);
+    player->SetTimeFormat(tfMilliseconds);
+    QCOMPARE(player->Length(), kept / 2 * 1000 / claimed.rate);
+    player->Play();
+    QTRY_COMPARE_WITH_TIMEOUT(player->Mode(), mpStopped, 5000);
+    player->SetTimeFormat(tfBytes);
+    QCOMPARE(player->Position(), kept);
+}
+
+void TestMediaBadInput::noSoundFont()
+{
+    QTemporaryDir noFonts;
+    auto player = NewPlayer();
+    player->SetSoundFontFolders({noFonts.path()});
+    ExpectRefused(*player, WriteMidi(folder_->path(), "tune.mid"), QStringLiteral("timgm6mb-soundfont"));
+}
+
+void TestMediaBadInput::missingDecoder()
+{
+    // Motion JPEG is what the AVI fixture holds; without its decoders GStreamer
+    // can only say which one it lacks.
+    const QString avi = WriteAvi(folder_->path(), "clip.avi");
+    const QList<GstPluginFeature*> decoders = DecodersOf("image/jpeg");
+    QVERIFY(!decoders.isEmpty());
+    QList<guint> ranks;
+    for (GstPluginFeature* decoder : decoders) {
+        ranks << gst_plugin_feature_get_rank(decoder);
+        gst_plugin_feature_set_rank(decoder, GST_RANK_NONE);
+    }
+    GstCaps* jpeg = gst_caps_from_string("image/jpeg");
+    gchar* description = gst_pb_utils_get_decoder_description(jpeg);
+    const QString wanted = QString::fromUtf8(description);
+    g_free(description);
+    gst_caps_unref(jpeg);
+
+    auto player = NewPlayer();
+    ExpectRefused(*player, avi, wanted);
+
+    for (int i = 0; i < decoders.size(); ++i) {
+        gst_plugin_feature_set_rank(decoders[i], ranks[i]);
+        gst_object_unref(decoders[i]);
+    }
+}
+
+void TestMediaBadInput::changedWhilePlaying_data()
+{
+    QTest::addColumn<bool>("remove");
+    QTest::newRow("removed") << true;
+    QTest::newRow("cut short") << false;
+}
+
+void TestMediaBadInput::changedWhilePlaying()
+{
+    QFETCH(bool, remove);
+    const QString path = WriteWav(folder_->path(), "going.wav", {1000, 8000, 1, 16});
+    auto player = NewPlayer();
+    player->SetFileName(path);
+    player->Open();
+    player->Play();
+    QVERIFY(remove ? QFile::remove(path) : QFile::resize(path, 44 + 400));
+    player->SetPosition(900);
+    player->Play();
+    QTRY_COMPARE_WITH_TIMEOUT(player->Mode(), mpStopped, 5000);
+    try {
+        player->Play();
+        QFAIL("the changed file played on silently");
+    } catch (const EMCIDeviceError& error) {
+        QVERIFY2(error.Text().contains(QStringLiteral("going.wav")), qPrintable(error.Text()));
+    }
+    QVERIFY(!player->IsOpen());
+    QCOMPARE(OpenDescriptorsOf(path), 0);
+}
+
+QTEST_MAIN(TestMediaBadInput)
+#include "test_media_bad_input.moc"

@@ -1,0 +1,470 @@
+// The player control on real media through GStreamer: opening each kind,
+// its time formats, the transport operations and their waits, CD track
+// moves, odd file names and the control's keys.
+
+#include "platform/errors.h"
+#include "platform/media/media_player.h"
+#include "tests/fixtures/error_boxes.h"
+#include "tests/fixtures/media_files.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+#include <functional>
+
+// Writes a medium into the folder and returns its path.
+using Writer = std::function<QString(const QString& folder)>;
+using Operation = std::function<void(TMediaPlayer&)>;
+Q_DECLARE_METATYPE(Writer)
+Q_DECLARE_METATYPE(Operation)
+Q_DECLARE_METATYPE(TMPTimeFormats)
+
+namespace {
+
+// CD positions: track, minutes, seconds, frames packed into one number.
+qint64 Tmsf(int track, int minutes = 0, int seconds = 0, int frames = 0)
+{
+    return track | minutes << 8 | seconds << 16 | qint64(frames) << 24;
+}
+
+const WavFormat ShortWav{500, 8000, 1, 16};
+
+} // namespace
+
+class TestMediaPlayer : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void opensEachKind_data();
+    void opensEachKind();
+    void closedPlayer_data();
+    void closedPlayer();
+    void failedOpeningLeavesPlayerClosed();
+    void playReturnsAtOnceAndEnds();
+    void playAtTheEndStartsAgain();
+    void stopKeepsThePosition();
+    void seekWaitsAndStops_data();
+    void seekWaitsAndStops();
+    void previousAndNextWithoutTracks();
+    void pauseToggles();
+    void stepAndBack_data();
+    void stepAndBack();
+    void recordAndEjectRefused();
+    void cdTrackMoves_data();
+    void cdTrackMoves();
+    void cdPlayingGoesOnAfterMove();
+    void cdOpensAtTheChosenTrack();
+    void oddFileNames_data();
+    void oddFileNames();
+    void keysWalkTheButtons();
+    void spaceRunsTheSelectedButton();
+
+private:
+    // A player with silent sinks, as a user would have it otherwise.
+    std::unique_ptr<TMediaPlayer> NewPlayer() const;
+    QString Wav(const QString& name = QStringLiteral("a.wav"), const WavFormat& format = ShortWav);
+    void OpenDisc(TMediaPlayer& player, const QString& trackFile);
+
+    std::unique_ptr<QTemporaryDir> folder_;
+    QString disc_;
+};
+
+void TestMediaPlayer::init()
+{
+    folder_ = std::make_unique<QTemporaryDir>();
+    disc_.clear();
+}
+
+void TestMediaPlayer::cleanup()
+{
+    folder_.reset();
+}
+
+std::unique_ptr<TMediaPlayer> TestMediaPlayer::NewPlayer() const
+{
+    auto player = std::make_unique<TMediaPlayer>(nullptr);
+    player->SetAudioSink(QStringLiteral("fakesink sync=true"));
+    player->SetVideoSink(QStringLiteral("fakesink sync=true"));
+    return player;
+}
+
+QString TestMediaPlayer::Wav(const QString& name, const WavFormat& format)
+{
+    return WriteWav(folder_->path(), name, format);
+}
+
+void TestMediaPlayer::OpenDisc(TMediaPlayer& player, const QString& trackFile)
+{
+    if (disc_.isEmpty())
+        disc_ = WriteDiscImage(folder_->path(), QStringLiteral("disc"), {150, 150});
+    player.SetCDDevice(disc_);
+    player.SetDeviceType(dtCDAudio);
+    player.SetFileName(folder_->filePath(trackFile));
+    player.Open();
+}
+
+void TestMediaPlayer::opensEachKind_data()
+{
+    QTest::addColumn<Writer>("write");
+    QTest::addColumn<TMPTimeFormats>("format");
+    QTest::addColumn<qint64>("length");
+    QTest::addColumn<bool>("speaksBytes");
+    QTest::newRow("wave audio")
+        << Writer([](const QString& f) { return WriteWav(f, "a.wav", ShortWav); })
+        << tfMilliseconds << qint64(ShortWav.milliseconds) << true;
+    QTest::newRow("midi") << Writer([](const QString& f) { return WriteMidi(f, "a.mid", 4, 100); })
+                          << tfMilliseconds << qint64(4 * 100) << false;
+    QTest::newRow("rmi") << Writer([](const QString& f) { return WriteRmi(f, "a.rmi"); })
+                         << tfMilliseconds << qint64(4 * 100) << false;
+    QTest::newRow("avi") << Writer([](const QString& f) { return WriteAvi(f, "a.avi", 10, 10); })
+                         << tfFrames << qint64(10) << false;
+    // GStreamer gives this program stream no length until it has played it.
+    QTest::newRow("mpeg") << Writer([](const QString& f) { return WriteMpeg(f, "a.mpg", 13, 25); })
+                          << tfMilliseconds << qint64(13 * 1000 / 25) << false;
+    QTest::newRow("other name")
+        << Writer([](const QString& f) { return WriteMpeg(f, "a.video", 13, 25); })
+        << tfMilliseconds << qint64(13 * 1000 / 25) << false;
+}
+
+void TestMediaPlayer::opensEachKind()
+{
+    QFETCH(Writer, write);
+    QFETCH(TMPTimeFormats, format);
+    QFETCH(qint64, length);
+    QFETCH(bool, speaksBytes);
+    auto player = NewPlayer();
+    player->SetFileName(write(folder_->path()));
+    player->Open();
+    QVERIFY(player->IsOpen());
+    QCOMPARE(player->Mode(), mpStopped);
+    QCOMPARE(player->TimeFormat(), format);
+    QCOMPARE(player->Length(), length);
+    QCOMPARE(player->Position(), 0);
+
+    player->SetTimeFormat(tfBytes);
+    QCOMPARE(player->TimeFormat(), speaksBytes ? tfBytes : format);
+    if (!speaksBytes)
+        QCOMPARE(player->Length(), length);
+}
+
+void TestMediaPlayer::closedPlayer_data()
+{
+    QTest::addColumn<Operation>("operation");
+    QTest::newRow("play") << Operation(&TMediaPlayer::Play);
+    QTest::newRow("pause") << Operation(&TMediaPlayer::Pause);
+    QTest::newRow("stop") << Operation(&TMediaPlayer::Stop);
+    QTest::newRow("previous") << Operation(&TMediaPlayer::Previous);
+    QTest::newRow("next") << Operation(&TMediaPlayer::Next);
+    QTest::newRow("rewind") << Operation(&TMediaPlayer::Rewind);
+    QTest::newRow("step") << Operation(&TMediaPlayer::Step);
+    QTest::newRow("back") << Operation(&TMediaPlayer::Back);
+    QTest::newRow("record") << Operation(&TMediaPlayer::StartRecording);
+    QTest::newRow("eject") << Operation(&TMediaPlayer::Eject);
+    QTest::newRow("seek to 0") << Operation([](TMediaPlayer& p) { p.SetPosition(0); });
+    QTest::newRow("length") << Operation([](TMediaPlayer& p) { p.Length(); });
+    QTest::newRow("time format") << Operation([](TMediaPlayer& p) { p.SetTimeFormat(tfBytes); });
+}
+
+void TestMediaPlayer::closedPlayer()
+{
+    QFETCH(Operation, operation);
+    auto player = NewPlayer();
+    player->SetFileName(Wav());
+    player->Open();
+    player->Close();
+    try {
+        operation(*player);
+        QFAIL("a closed player did the operation");
+    } catch (const EMCIDeviceError& error) {
+        QCOMPARE(error.Text(), QStringLiteral("No MCI device open"));
+    }
+    // The monitor must see neither playing nor stopped.
+    QCOMPARE(player->Mode(), mpNotReady);
+    QVERIFY(!player->IsOpen());
+}
+
+void TestMediaPlayer::failedOpeningLeavesPlayerClosed()
+{
+    auto player = NewPlayer();
+    player->SetFileName(Wav());
+    player->Open();
+    player->SetFileName(folder_->filePath("missing.wav"));
+    QVERIFY_THROWS_EXCEPTION(EMCIDeviceError, player->Open());
+    QVERIFY(!player->IsOpen());
+    QCOMPARE(player->Mode(), mpNotReady);
+    QVERIFY_THROWS_EXCEPTION(EMCIDeviceError, player->Play());
+}
+
+void TestMediaPlayer::playReturnsAtOnceAndEnds()
+{
+    auto player = NewPlayer();
+    player->SetFileName(Wav());
+    player->Open();
+    player->Play();
+    QCOMPARE(player->Mode(), mpPlaying);
+    QVERIFY(player->Position() < player->Length());
+    QTRY_COMPARE_WITH_TIMEOUT(player->Mode(), mpStopped, 5000);
+    QCOMPARE(player->Position(), player->Length());
+}
+
+void TestMediaPlayer::playAtTheEndStartsAgain()
+{
+    auto player = NewPlayer();
+    player->SetFileName(Wav());
+    player->Open();
+    player->Next();
+    QCOMPARE(player->Position(), player->Length());
+    player->Play();
+    QCOMPARE(player->Mode(), mpPlaying);
+    QVERIFY(player->Position() < player->Length() / 2);
+}
+
+void TestMediaPlayer::stopKeepsThePosition()
+{
+    auto player = NewPlayer();
+    player->SetFileName(Wav("long.wav", {2000, 8000, 1, 16}));
+    player->Open();
+    player->Play();
+    QTRY_VERIFY(player->Position() > 100);
+    player->Stop();
+    QCOMPARE(player->Mode(), mpStopped);
+    const qint64 stoppedAt = player->Position();
+    QVERIFY(stoppedAt > 100 && stoppedAt < player->Length());
+    QTest::qWait(100); // a stopped medium must not move on
+    QCOMPARE(player->Position(), stoppedAt);
+    player->Play();
+    QCOMPARE(player->Mode(), mpPlaying);
+    QVERIFY(player->Position() >= stoppedAt);
+}
+
+void TestMediaPlayer::seekWaitsAndStops_data()
+{
+    QTest::addColumn<Writer>("write");
+    QTest::addColumn<TMPTimeFormats>("format");
+    QTest::addColumn<qint64>("target");
+    QTest::newRow("wave, milliseconds")
+        << Writer([](const QString& f) { return WriteWav(f, "a.wav", ShortWav); })
+        << tfMilliseconds << qint64(250);
+    QTest::newRow("wave, bytes") << Writer([](const QString& f) { return WriteWav(f, "a.wav", ShortWav); })
+                                 << tfBytes << qint64(4000);
+    QTest::newRow("midi") << Writer([](const QString& f) { return WriteMidi(f, "a.mid", 4, 100); })
+                          << tfMilliseconds << qint64(200);
+    QTest::newRow("avi, frames") << Writer([](const QString& f) { return WriteAvi(f, "a.avi", 10, 10); })
+                                 << tfFrames << qint64(5);
+    QTest::newRow("mpeg") << Writer([](const QString& f) { return WriteMpeg(f, "a.mpg", 13, 25); })
+                          << tfMilliseconds << qint64(200);
+}
+
+void TestMediaPlayer::seekWaitsAndStops()
+{
+    QFETCH(Writer, write);
+    QFETCH(TMPTimeFormats, format);
+    QFETCH(qint64, target);
+    auto player = NewPlayer();
+    player->SetFileName(write(folder_->path()));
+    player->Open();
+    player->SetTimeFormat(format);
+    player->Play();
+    player->SetPosition(target);
+    QCOMPARE(player->Mode(), mpStopped);
+    QCOMPARE(player->Position(), target);
+    player->Rewind();
+    QCOMPARE(player->Position(), 0);
+}
+
+void TestMediaPlayer::previousAndNextWithoutTracks()
+{
+    auto player = NewPlayer();
+    player->SetFileName(Wav());
+    player->Open();
+    player->SetPosition(250);
+    player->Next();
+    QCOMPARE(player->Position(), player->Length());
+    player->Previous();
+    QCOMPARE(player->Position(), 0);
+    QCOMPARE(player->Mode(), mpStopped);
+}
+
+void TestMediaPlayer::pauseToggles()
+{
+    auto player = NewPlayer();
+    player->SetFileName(Wav("long.wav", {2000, 8000, 1, 16}));
+    player->Open();
+    player->Play();
+    player->Pause();
+    QCOMPARE(player->Mode(), mpPaused);
+    player->Pause();
+    QCOMPARE(player->Mode(), mpPlaying);
+}
+
+void TestMediaPlayer::stepAndBack_data()
+{
+    QTest::addColumn<Writer>("write");
+    QTest::addColumn<qint64>("from");
+    QTest::addColumn<qint64>("step");
+    QTest::newRow("avi: a frame") << Writer([](const QString& f) { return WriteAvi(f, "a.avi", 10, 10); })
+                                  << qint64(4) << qint64(1);
+    QTest::newRow("wave: a second")
+        << Writer([](const QString& f) { return WriteWav(f, "a.wav", {3000, 8000, 1, 16}); })
+        << qint64(1500) << qint64(1000);
+}
+
+void TestMediaPlayer::stepAndBack()
+{
+    QFETCH(Writer, write);
+    QFETCH(qint64, from);
+    QFETCH(qint64, step);
+    auto player = NewPlayer();
+    player->SetFileName(write(folder_->path()));
+    player->Open();
+    player->SetPosition(from);
+    player->Step();
+    QCOMPARE(player->Position(), from + step);
+    player->Back();
+    player->Back();
+    QCOMPARE(player->Position(), from - step);
+    QCOMPARE(player->Mode(), mpStopped);
+}
+
+void TestMediaPlayer::recordAndEjectRefused()
+{
+    auto player = NewPlayer();
+    player->SetFileName(Wav());
+    player->Open();
+    QVERIFY_THROWS_EXCEPTION(EMCIDeviceError, player->StartRecording());
+    QVERIFY_THROWS_EXCEPTION(EMCIDeviceError, player->Eject());
+    QVERIFY(player->IsOpen());
+    // A disc image has no tray: the device says so and keeps its place.
+    OpenDisc(*player, "Track02.cda");
+    QVERIFY_THROWS_EXCEPTION(EMCIDeviceError, player->Eject());
+    QCOMPARE(player->Position(), Tmsf(2));
+    player->Play();
+    QCOMPARE(player->Mode(), mpPlaying);
+}
+
+void TestMediaPlayer::cdTrackMoves_data()
+{
+    // Two tracks of two seconds each.
+    QTest::addColumn<qint64>("from");
+    QTest::addColumn<bool>("next");
+    QTest::addColumn<qint64>("to");
+    QTest::newRow("previous at the first track's start") << Tmsf(1) << false << Tmsf(1);
+    QTest::newRow("previous in the first track") << Tmsf(1, 0, 1, 20) << false << Tmsf(1);
+    QTest::newRow("previous in the first second") << Tmsf(2, 0, 0, 40) << false << Tmsf(1);
+    QTest::newRow("previous after the first second") << Tmsf(2, 0, 1, 0) << false << Tmsf(2);
+    QTest::newRow("next from the first track") << Tmsf(1, 0, 1, 50) << true << Tmsf(2);
+    QTest::newRow("next on the last track") << Tmsf(2, 0, 1, 0) << true << Tmsf(2);
+}
+
+void TestMediaPlayer::cdTrackMoves()
+{
+    QFETCH(qint64, from);
+    QFETCH(bool, next);
+    QFETCH(qint64, to);
+    auto player = NewPlayer();
+    OpenDisc(*player, "Track01.cda");
+    QCOMPARE(player->TimeFormat(), tfTMSF);
+    player->SetPosition(from);
+    QCOMPARE(player->Position(), from);
+    next ? player->Next() : player->Previous();
+    QCOMPARE(player->Position(), to);
+    QCOMPARE(player->Mode(), mpStopped);
+}
+
+void TestMediaPlayer::cdPlayingGoesOnAfterMove()
+{
+    auto player = NewPlayer();
+    OpenDisc(*player, "Track01.cda");
+    QCOMPARE(player->Length(), Tmsf(2, 0, 2)); // the disc ends two seconds into track 2
+    player->Play();
+    player->Next();
+    QCOMPARE(player->Mode(), mpPlaying);
+    QCOMPARE(player->Position() & 0xff, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(player->Mode(), mpStopped, 5000);
+    QCOMPARE(player->Position(), player->Length());
+}
+
+void TestMediaPlayer::cdOpensAtTheChosenTrack()
+{
+    auto player = NewPlayer();
+    WriteFile(folder_->path(), "Track01.cda", CdaBytes(2)); // the header wins over the name
+    OpenDisc(*player, "Track01.cda");
+    QCOMPARE(player->Position(), Tmsf(2));
+    OpenDisc(*player, "Track09.cda"); // past the last track: the last one
+    QCOMPARE(player->Position(), Tmsf(2));
+}
+
+void TestMediaPlayer::oddFileNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("space") << "a song.wav";
+    QTest::newRow("hash") << "#1.wav";
+    QTest::newRow("percent") << "100%25.wav";
+    QTest::newRow("question mark") << "why?.wav";
+    QTest::newRow("non-ASCII") << "Ünïcødé ♫.wav";
+    QTest::newRow("newline") << "two\nlines.wav";
+    QTest::newRow("leading dash") << "-v.wav";
+    QTest::newRow("backslash and colon") << "C:\\a.wav";
+}
+
+void TestMediaPlayer::oddFileNames()
+{
+    QFETCH(QString, name);
+    Wav(name);
+    // The Open Files window hands over a bare name, found through the
+    // current directory.
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(folder_->path());
+    auto player = NewPlayer();
+    player->SetFileName(name);
+    player->Open();
+    QDir::setCurrent(before);
+    QCOMPARE(player->Length(), qint64(ShortWav.milliseconds));
+    player->SetFileName(folder_->filePath(name));
+    player->Open();
+    QCOMPARE(player->Length(), qint64(ShortWav.milliseconds));
+}
+
+void TestMediaPlayer::keysWalkTheButtons()
+{
+    auto player = NewPlayer();
+    QCOMPARE(player->SelectedButton(), btPlay);
+    QTest::keyClick(player.get(), Qt::Key_Left);
+    QCOMPARE(player->SelectedButton(), btPlay);
+    QTest::keyClick(player.get(), Qt::Key_Right);
+    QCOMPARE(player->SelectedButton(), btPause);
+    for (int i = 0; i < 12; ++i)
+        QTest::keyClick(player.get(), Qt::Key_Right);
+    QCOMPARE(player->SelectedButton(), btEject);
+    QTest::keyClick(player.get(), Qt::Key_Left);
+    QCOMPARE(player->SelectedButton(), btRecord);
+}
+
+void TestMediaPlayer::spaceRunsTheSelectedButton()
+{
+    ErrorBoxes boxes;
+    auto player = NewPlayer();
+    QTest::keyClick(player.get(), Qt::Key_Space);
+    QCOMPARE(boxes.texts, QStringList{"No MCI device open."});
+
+    player->SetFileName(Wav("long.wav", {2000, 8000, 1, 16}));
+    player->Open();
+    QTest::keyClick(player.get(), Qt::Key_Space); // Play
+    QCOMPARE(player->Mode(), mpPlaying);
+    QTest::keyClick(player.get(), Qt::Key_Right);
+    QTest::keyClick(player.get(), Qt::Key_Space); // Pause
+    QCOMPARE(player->Mode(), mpPaused);
+    QTest::keyClick(player.get(), Qt::Key_Space); // and on again
+    QCOMPARE(player->Mode(), mpPlaying);
+    QTest::keyClick(player.get(), Qt::Key_Right);
+    QTest::keyClick(player.get(), Qt::Key_Space); // Stop
+    QCOMPARE(player->Mode(), mpStopped);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(player.get(), Qt::Key_Right);
+    QTest::keyClick(player.get(), Qt::Key_Space); // Record
+    QCOMPARE(boxes.texts.size(), 2);
+    QVERIFY(player->IsOpen());
+}
+
+QTEST_MAIN(TestMediaPlayer)
+#include "test_media_player.moc"
