@@ -390,6 +390,9 @@ void TSystemTreeModel::MoveToTrash(const QModelIndex& index)
 {
     if (NodeOf(index)->kind != Node::Folder)
         return;
+    // Qt 6.4 cannot make the home trash in a data folder that does not exist
+    // yet, and then moves the folder under the current directory instead.
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
     QFile folder(Path(index));
     if (!folder.moveToTrash())
         throw EInOutError(folder.errorString());

@@ -10,6 +10,9 @@
 #include <QMenu>
 #include <QUrl>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 bool Within(QModelIndex index, const QModelIndex& branch)
@@ -18,6 +21,14 @@ bool Within(QModelIndex index, const QModelIndex& branch)
         if (index == branch)
             return true;
     return false;
+}
+
+// A watch needs a folder the process may read as it runs now, with its
+// effective identity, which QFileInfo does not ask about.
+bool Watchable(const QString& folder)
+{
+    return !folder.isEmpty() && QFileInfo(folder).isDir()
+        && ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), R_OK, AT_EACCESS) == 0;
 }
 
 } // namespace
@@ -90,24 +101,28 @@ void TSystemTreeView::SelectionChanged()
 {
     const QString selection = Selection();
     if (selection != watched_) {
-        if (!watched_.isEmpty())
-            watcher_.removePath(watched_);
+        if (!watcher_.directories().isEmpty())
+            watcher_.removePaths(watcher_.directories());
         watched_ = selection;
-        // A folder already gone cannot be watched; the error the file list
-        // gives for it is enough.
-        if (!watched_.isEmpty() && QFileInfo(watched_).isDir())
-            watcher_.addPath(watched_);
+        // A folder gone or unreadable cannot be watched; the error the file
+        // list gives for it is enough. A folder renamed is seen only from the
+        // folder above it.
+        const QString above = model_->Path(Selected().parent());
+        for (const QString& folder : {watched_, above})
+            if (Watchable(folder))
+                watcher_.addPath(folder);
     }
     emit OnChange();
 }
 
 void TSystemTreeView::FolderChanged(const QString& path)
 {
-    if (path != watched_)
-        return;
     const QModelIndex selected = Selected();
-    if (QFileInfo(path).isDir()) {
-        model_->Refresh(selected);
+    if (QFileInfo(watched_).isDir()) {
+        // The folder above changes with every file in it: only the selected
+        // folder's own changes are read.
+        if (path == watched_)
+            model_->Refresh(selected);
         return;
     }
     // Gone, maybe with folders above it: drop the branch from the nearest

@@ -1,8 +1,11 @@
 // The Open Files window as the user meets it: its layout and outline, its two
 // modes, and what OK, Cancel, Add, Delete, Add All, Clear, the file types and
-// the folder tree do to the file list, the play list and the player.
+// the folder tree do to the file list, the play list and the player; and bad
+// input: folders that cannot be entered or vanish, link loops, broken links,
+// odd file names, and buttons pressed with nothing selected.
 #include "open_files/form2.h"
 #include "platform/access_btn.h"
+#include "platform/application.h"
 #include "platform/drag_band.h"
 #include "platform/errors.h"
 #include "platform/file_list_box.h"
@@ -20,6 +23,11 @@
 #include <QTemporaryFile>
 #include <QTest>
 #include <QWindow>
+
+#include <dirent.h>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 class TestOpenFiles : public QObject {
     Q_OBJECT
@@ -88,18 +96,35 @@ private:
         return stillOpen ? mrNone : result;
     }
 
+    // The tests run as root may: folder permissions bind the user only once
+    // the powers to override them are given up, by this thread and every
+    // thread it starts from now on.
+    static void GiveUpRootsFolderPowers()
+    {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+        if (::syscall(SYS_capget, &header, data) != 0)
+            return;
+        data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        ::syscall(SYS_capset, &header, data);
+    }
+
     QTemporaryDir home_;
     QString folder_; // the home folder as the file list reports it
 
 private slots:
     void initTestCase()
     {
+        GiveUpRootsFolderPowers();
         // The tree's home item leads into the test's own folders.
         qputenv("HOME", home_.path().toLocal8Bit());
         folder_ = QFileInfo(home_.path()).canonicalFilePath();
     }
     void init()
     {
+        // A folder left without permissions is made removable again.
+        for (const QFileInfo& entry : QDir(home_.path()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+            QFile::setPermissions(entry.filePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QDir(home_.path()).removeRecursively();
         QVERIFY(QDir().mkpath(home_.path()));
         QDir::setCurrent(home_.path());
@@ -456,6 +481,177 @@ private slots:
         QPoint second;
         ShowAndDo(form, [&] { second = form.pos(); });
         QCOMPARE(second, left);
+    }
+
+    void aFolderThatCannotBeEnteredChangesNothing_data()
+    {
+        QTest::addColumn<int>("permissions");
+        QTest::newRow("no read, no search") << 0;
+        QTest::newRow("search only") << int(QFile::ExeOwner | QFile::WriteOwner);
+        QTest::newRow("read only") << int(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    void aFolderThatCannotBeEnteredChangesNothing()
+    {
+        QFETCH(int, permissions);
+        QVERIFY(QDir(home_.path()).mkpath("locked"));
+        Touch(home_.filePath("locked/inside.mid"));
+        Touch(home_.filePath("here.mid"));
+        QVERIFY(QFile::setPermissions(home_.filePath("locked"), QFile::Permissions(permissions)));
+        if (DIR* readable = ::opendir(QFile::encodeName(home_.filePath("locked")).constData())) {
+            ::closedir(readable);
+            if (QDir::setCurrent(home_.filePath("locked")))
+                QSKIP("folder permissions do not bind this process");
+        }
+        QDir::setCurrent(home_.path());
+        PlayerWindows windows;
+        TForm2& form = windows.form2;
+        ErrorBoxes errors;
+        form.show();
+        SelectFile(form, "here.mid");
+        const QModelIndex locked = Child(form, Home(form), "locked");
+        form.SystemTreeView1->Select(locked);
+        QCOMPARE(errors.texts, QStringList{"Permission denied."});
+        QCOMPARE(errors.captions, QStringList{TApplication::Instance().Title()});
+        QCOMPARE(form.FileListBox1->Directory(), folder_);
+        QCOMPARE(form.FileListBox1->Entries(), QStringList{"here.mid"});
+        QCOMPARE(form.ChosenFileName(), QString("here.mid"));
+        QCOMPARE(QDir::currentPath(), folder_);
+        QCOMPARE(form.SystemTreeView1->Selected(), locked);
+    }
+
+    void aFolderRemovedWhileShown()
+    {
+        QVERIFY(QDir(home_.path()).mkdir("shown"));
+        Touch(home_.filePath("shown/a.mid"));
+        QDir::setCurrent(home_.filePath("shown"));
+        PlayerWindows windows;
+        TForm2& form = windows.form2;
+        ErrorBoxes errors;
+        form.EnterPlayListMode();
+        form.show();
+        SelectFile(form, "a.mid");
+        form.AccessBtn3Click();
+        QVERIFY(QDir(home_.filePath("shown")).removeRecursively());
+        PickFileType(form, 1);
+        QCOMPARE(errors.texts, QStringList{"No such file or directory."});
+        QCOMPARE(form.FileListBox1->Entries(), QStringList{"a.mid"});
+        QCOMPARE(form.FileListBox1->Directory(), folder_ + "/shown");
+        QCOMPARE(PlayList(form), QStringList{folder_ + "/shown/a.mid"});
+    }
+
+    void aFolderRemovedWhileSelected()
+    {
+        QVERIFY(QDir(home_.path()).mkdir("music"));
+        Touch(home_.filePath("music/a.mid"));
+        Touch(home_.filePath("home.mid"));
+        PlayerWindows windows;
+        TForm2& form = windows.form2;
+        ErrorBoxes errors;
+        form.show();
+        form.SystemTreeView1->Select(Child(form, Home(form), "music"));
+        QCOMPARE(form.FileListBox1->Entries(), QStringList{"a.mid"});
+        QVERIFY(QDir(home_.filePath("music")).removeRecursively());
+        // The tree selects the folder above, and the list follows it.
+        QTRY_COMPARE(form.FileListBox1->Directory(), folder_);
+        QCOMPARE(form.SystemTreeView1->Selection(), home_.path());
+        QCOMPARE(form.FileListBox1->Entries(), QStringList{"home.mid"});
+        QCOMPARE(QDir::currentPath(), folder_);
+        QCOMPARE(errors.texts, QStringList{});
+    }
+
+    void linkLoops()
+    {
+        QVERIFY(QDir(home_.path()).mkdir("music"));
+        QVERIFY(QFile::link(home_.filePath("music"), home_.filePath("music/up")));
+        QVERIFY(QFile::link(home_.filePath("self.mid"), home_.filePath("self.mid")));
+        PlayerWindows windows;
+        TForm2& form = windows.form2;
+        ErrorBoxes errors;
+        form.EnterPlayListMode();
+        form.show();
+        // A link to itself is no folder: listed as a file, added as one.
+        QCOMPARE(form.FileListBox1->Entries(), QStringList{"self.mid"});
+        QCOMPARE(form.SystemTreeView1->Model()->rowCount(Home(form)), 0);
+        SelectFile(form, "self.mid");
+        form.AccessBtn3Click();
+        QCOMPARE(PlayList(form), QStringList{folder_ + "/self.mid"});
+        // A link to the folder it lies in opens level after level, and leads
+        // to the same folder.
+        const QModelIndex music = Child(form, Home(form), "music");
+        form.SystemTreeView1->Select(music);
+        const QModelIndex up = Child(form, Child(form, music, "up"), "up");
+        QVERIFY(up.isValid());
+        form.SystemTreeView1->Select(up);
+        QCOMPARE(form.FileListBox1->Directory(), folder_ + "/music");
+        QCOMPARE(errors.texts, QStringList{});
+    }
+
+    void aBrokenLinkIsListedAndAddedAsItIs()
+    {
+        QVERIFY(QFile::link(home_.filePath("gone.mid"), home_.filePath("broken.mid")));
+        PlayerWindows windows;
+        TForm2& form = windows.form2;
+        form.EnterPlayListMode();
+        form.show();
+        QCOMPARE(form.FileListBox1->Entries(), QStringList{"broken.mid"});
+        SelectFile(form, "broken.mid");
+        form.AccessBtn3Click();
+        form.AccessBtn5Click();
+        QCOMPARE(PlayList(form), QStringList{folder_ + "/broken.mid"});
+    }
+
+    void oddNamesAreListedAddedAndReturnedExactly_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("spaces") << " two  spaces .mid";
+        QTest::newRow("non-ASCII letters") << "Dvořák – Ünïcødé 日本.mid";
+        QTest::newRow("a newline") << "first\nsecond.mid";
+        QTest::newRow("a backslash") << "back\\slash.mid";
+        QTest::newRow("a colon") << "C:song.mid";
+        QTest::newRow("a hash") << "#5.mid";
+        QTest::newRow("a percent sign") << "100%20.mid";
+    }
+    void oddNamesAreListedAddedAndReturnedExactly()
+    {
+        QFETCH(QString, name);
+        Touch(home_.filePath(name));
+        PlayerWindows windows;
+        TForm2& form = windows.form2;
+        form.EnterPlayListMode();
+        form.show();
+        QCOMPARE(form.FileListBox1->Entries(), QStringList{name});
+        SelectFile(form, name);
+        QCOMPARE(form.ChosenFileName(), name);
+        form.AccessBtn3Click();
+        form.AccessBtn5Click();
+        form.AccessBtn3Click();
+        QCOMPARE(PlayList(form), (QStringList{folder_ + "/" + name, folder_ + "/" + name}));
+        QVERIFY(QFileInfo::exists(form.PlayListEntries().At(0)));
+    }
+
+    void addWithNothingSelected()
+    {
+        Touch(home_.filePath("a.mid"));
+        PlayerWindows windows;
+        TForm2& form = windows.form2;
+        ErrorBoxes errors;
+        form.EnterPlayListMode();
+        form.ListBox1->addItem("/kept.mid");
+        ShowAndDo(form, [&] { Click(form.AccessBtn3); });
+        QCOMPARE(errors.texts, QStringList{"List index out of bounds (-1)"});
+        QCOMPARE(PlayList(form), QStringList{"/kept.mid"});
+    }
+
+    void deleteWithNothingSelected()
+    {
+        PlayerWindows windows;
+        TForm2& form = windows.form2;
+        ErrorBoxes errors;
+        form.EnterPlayListMode();
+        form.ListBox1->addItems({"/a.mid", "/b.mid"});
+        ShowAndDo(form, [&] { Click(form.AccessBtn4); });
+        QCOMPARE(errors.texts, QStringList{});
+        QCOMPARE(PlayList(form), (QStringList{"/a.mid", "/b.mid"}));
     }
 };
 

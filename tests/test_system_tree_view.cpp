@@ -1,0 +1,329 @@
+// The folder tree: its places and folders, the selection and its reports,
+// the right-click menu, renaming in place, and following the disk.
+#include "platform/system_tree_model.h"
+#include "platform/system_tree_view.h"
+#include "tests/fixtures/error_boxes.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+class TestSystemTreeView : public QObject {
+    Q_OBJECT
+
+private:
+    struct Shown {
+        TSystemTreeView tree{nullptr};
+        TSystemTreeModel* model = tree.Model();
+        QSignalSpy changes{&tree, &TSystemTreeView::OnChange};
+        Shown()
+        {
+            tree.resize(300, 400);
+            tree.show();
+        }
+        QModelIndex Place(int row) const { return model->index(row, 0, model->Desktop()); }
+        QModelIndex Home() const { return Place(0); }
+        QStringList Names(const QModelIndex& parent) const
+        {
+            QStringList names;
+            for (int row = 0; row < model->rowCount(parent); ++row)
+                names << model->index(row, 0, parent).data().toString();
+            return names;
+        }
+        // Opens a branch and waits until it has been read.
+        QModelIndex Child(const QModelIndex& parent, const QString& name)
+        {
+            tree.expand(parent);
+            QModelIndex found;
+            (void)QTest::qWaitFor([&] {
+                const int row = int(Names(parent).indexOf(name));
+                found = row < 0 ? QModelIndex() : model->index(row, 0, parent);
+                return found.isValid();
+            });
+            return found;
+        }
+        // A right-click on an item; the menu's entries as shown, "-" for a
+        // disabled one, and the entry named in choose is then chosen.
+        QStringList RightClick(const QModelIndex& index, const QString& choose = {})
+        {
+            tree.scrollTo(index);
+            const QPoint at = tree.visualRect(index).center();
+            QStringList entries;
+            // The menu opens in a loop of its own; look for it from there.
+            QTimer poll;
+            poll.start(5);
+            connect(&poll, &QTimer::timeout, &tree, [&] {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (!menu || !menu->isVisible())
+                    return;
+                poll.stop();
+                selectionAtMenu = tree.Selection();
+                for (QAction* action : menu->actions())
+                    if (!action->isSeparator())
+                        entries << (action->isEnabled() ? action->text() : "-");
+                for (QAction* action : menu->actions())
+                    if (!choose.isEmpty() && action->text() == choose) {
+                        menu->setActiveAction(action);
+                        QTest::keyClick(menu, Qt::Key_Return);
+                        return;
+                    }
+                QTest::keyClick(menu, Qt::Key_Escape);
+            });
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, tree.viewport()->mapToGlobal(at));
+            QApplication::sendEvent(tree.viewport(), &event);
+            return entries;
+        }
+        // Types a name into the open in-place editor and presses Enter.
+        bool TypeName(const QString& name)
+        {
+            QLineEdit* editor = nullptr;
+            if (!QTest::qWaitFor([&] { return (editor = tree.findChild<QLineEdit*>()) != nullptr; }))
+                return false;
+            editor->setText(name);
+            QTest::keyClick(editor, Qt::Key_Return);
+            return true;
+        }
+        QString selectionAtMenu;
+    };
+
+    QTemporaryDir home_;
+
+    QString HomePath(const QString& name = {}) const
+    {
+        return name.isEmpty() ? home_.path() : home_.filePath(name);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("HOME", home_.path().toLocal8Bit());
+        qputenv("XDG_DATA_HOME", home_.filePath(".local/share").toLocal8Bit());
+    }
+    void init()
+    {
+        QDir(home_.path()).removeRecursively();
+        QVERIFY(QDir().mkpath(home_.path()));
+    }
+
+    void aVirtualRootHoldsThePlaces()
+    {
+        QVERIFY(QDir(HomePath()).mkdir("Desktop"));
+        Shown shown;
+        QCOMPARE(shown.model->rowCount(), 1);
+        const QModelIndex desktop = shown.model->Desktop();
+        QCOMPARE(shown.model->Path(desktop), QString());
+        QVERIFY(shown.tree.isExpanded(desktop));
+        QStringList paths;
+        for (int row = 0; row < shown.model->rowCount(desktop); ++row)
+            paths << shown.model->Path(shown.Place(row));
+        QCOMPARE(paths.mid(0, 3), (QStringList{HomePath(), HomePath("Desktop"), "/"}));
+        QCOMPARE(shown.Names(desktop).mid(0, 3), (QStringList{"Home", "Desktop", "File System"}));
+        QVERIFY(!shown.Place(0).data(Qt::DecorationRole).value<QIcon>().isNull());
+        // Nothing is selected at the start.
+        QCOMPARE(shown.tree.Selection(), QString());
+        QVERIFY(!shown.tree.Selected().isValid());
+    }
+
+    void foldersOnlyHiddenOnesToo()
+    {
+        for (const char* name : {"b", "A", ".hidden", "c/inner"})
+            QVERIFY(QDir(HomePath()).mkpath(name));
+        QFile(HomePath("song.mid")).open(QIODevice::WriteOnly);
+        QVERIFY(QFile::link(HomePath("A"), HomePath("to A")));
+        QVERIFY(QFile::link(HomePath("loop"), HomePath("loop")));
+        QVERIFY(QFile::link(HomePath("nowhere"), HomePath("broken")));
+        Shown shown;
+        shown.Child(shown.Home(), "A");
+        QCOMPARE(shown.Names(shown.Home()), (QStringList{".hidden", "A", "b", "c", "to A"}));
+        const QModelIndex c = shown.Child(shown.Home(), "c");
+        QCOMPARE(shown.model->Path(shown.Child(c, "inner")), HomePath("c/inner"));
+
+        // Until read, a folder offers to open; read and empty, it does not.
+        const QModelIndex b = shown.Child(shown.Home(), "b");
+        QVERIFY(shown.model->hasChildren(b));
+        shown.tree.expand(b);
+        QTRY_VERIFY(!shown.model->hasChildren(b));
+    }
+
+    void everyChangeOfTheSelectionIsReported()
+    {
+        QVERIFY(QDir(HomePath()).mkpath("music/rock"));
+        Shown shown;
+        const QModelIndex music = shown.Child(shown.Home(), "music");
+        QTest::mouseClick(shown.tree.viewport(), Qt::LeftButton, {},
+                          shown.tree.visualRect(music).center());
+        QCOMPARE(shown.changes.count(), 1);
+        QCOMPARE(shown.tree.Selection(), HomePath("music"));
+
+        QTest::keyClick(&shown.tree, Qt::Key_Up);
+        QCOMPARE(shown.changes.count(), 2);
+        QCOMPARE(shown.tree.Selection(), HomePath());
+
+        // The tree's own change: collapsing the branch that holds the
+        // selection selects the branch.
+        shown.tree.Select(shown.Child(music, "rock"));
+        QCOMPARE(shown.changes.count(), 3);
+        shown.tree.collapse(shown.Home());
+        QCOMPARE(shown.changes.count(), 4);
+        QCOMPARE(shown.tree.Selection(), HomePath());
+
+        // The virtual item has no path.
+        shown.tree.Select(shown.model->Desktop());
+        QCOMPARE(shown.changes.count(), 5);
+        QCOMPARE(shown.tree.Selection(), QString());
+    }
+
+    void rightClickSelectsThenOffersTheFolderMenu()
+    {
+        QVERIFY(QDir(HomePath()).mkdir("music"));
+        Shown shown;
+        const QModelIndex music = shown.Child(shown.Home(), "music");
+        const QStringList entries = shown.RightClick(music);
+        QCOMPARE(shown.selectionAtMenu, HomePath("music"));
+        QCOMPARE(shown.changes.count(), 1);
+        QCOMPARE(entries,
+                 (QStringList{"Open in File Manager", "New Folder", "Rename", "Move to Trash"}));
+        // A place is not renamed or thrown away; the virtual item offers nothing.
+        QCOMPARE(shown.RightClick(shown.Home()),
+                 (QStringList{"Open in File Manager", "New Folder", "-", "-"}));
+        QCOMPARE(shown.RightClick(shown.model->Desktop()), (QStringList{"-", "-", "-", "-"}));
+    }
+
+    void newFolderIsNamedInPlace_data()
+    {
+        QTest::addColumn<bool>("readFirst");
+        QTest::newRow("in a folder already read") << true;
+        QTest::newRow("in a folder not read yet") << false;
+    }
+    void newFolderIsNamedInPlace()
+    {
+        QFETCH(bool, readFirst);
+        QVERIFY(QDir(HomePath()).mkpath("music/old"));
+        Shown shown;
+        const QModelIndex music = shown.Child(shown.Home(), "music");
+        if (readFirst)
+            shown.Child(music, "old");
+        shown.RightClick(music, "New Folder");
+        QVERIFY(shown.TypeName("Songs"));
+        QTRY_COMPARE(shown.Names(music), (QStringList{"old", "Songs"}));
+        QVERIFY(QFileInfo(HomePath("music/Songs")).isDir());
+        QVERIFY(!QFileInfo::exists(HomePath("music/New Folder")));
+    }
+
+    void renamingInPlaceRenamesTheFolder()
+    {
+        QVERIFY(QDir(HomePath()).mkpath("b/inner"));
+        QVERIFY(QDir(HomePath()).mkdir("c"));
+        Shown shown;
+        const QModelIndex b = shown.Child(shown.Home(), "b");
+        shown.RightClick(b, "Rename");
+        QVERIFY(shown.TypeName("d"));
+        QTRY_COMPARE(shown.Names(shown.Home()), (QStringList{"c", "d"}));
+        QVERIFY(QFileInfo(HomePath("d/inner")).isDir());
+        QCOMPARE(shown.tree.Selection(), HomePath("d"));
+
+        // A folder above the selection: the selection is the same folder
+        // under its new path, and that is a change too.
+        const QModelIndex d = shown.Child(shown.Home(), "d");
+        shown.tree.Select(shown.Child(d, "inner"));
+        shown.changes.clear();
+        shown.tree.edit(d);
+        QVERIFY(shown.TypeName("a"));
+        QTRY_COMPARE(shown.tree.Selection(), HomePath("a/inner"));
+        QCOMPARE(shown.changes.count(), 1);
+        QCOMPARE(shown.Names(shown.Home()), (QStringList{"a", "c"}));
+    }
+
+    void aRenameThatFailsShowsWhyAndKeepsTheName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("a folder of that name") << "taken" << "File exists.";
+        QTest::newRow("a file of that name") << "song.mid" << "File exists.";
+        QTest::newRow("a separator") << "a/b" << "Invalid argument.";
+        QTest::newRow("a dot") << "." << "Invalid argument.";
+    }
+    void aRenameThatFailsShowsWhyAndKeepsTheName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, error);
+        QVERIFY(QDir(HomePath()).mkpath("old"));
+        QVERIFY(QDir(HomePath()).mkpath("taken"));
+        QFile(HomePath("song.mid")).open(QIODevice::WriteOnly);
+        Shown shown;
+        ErrorBoxes errors;
+        const QModelIndex old = shown.Child(shown.Home(), "old");
+        shown.tree.edit(old);
+        QVERIFY(shown.TypeName(name));
+        QTRY_COMPARE(errors.texts, QStringList{error});
+        QCOMPARE(shown.Names(shown.Home()), (QStringList{"old", "taken"}));
+        QVERIFY(QFileInfo(HomePath("old")).isDir());
+    }
+
+    void moveToTrash()
+    {
+        QVERIFY(QDir(HomePath()).mkpath("junk/inner"));
+        QVERIFY(QDir(HomePath()).mkdir("kept"));
+        Shown shown;
+        shown.RightClick(shown.Child(shown.Home(), "junk"), "Move to Trash");
+        QCOMPARE(shown.Names(shown.Home()), QStringList{"kept"});
+        QVERIFY(!QFileInfo::exists(HomePath("junk")));
+        QVERIFY(QFileInfo(HomePath(".local/share/Trash/files/junk/inner")).isDir());
+        // It was selected by the right-click: the folder above takes over.
+        QCOMPARE(shown.tree.Selection(), HomePath());
+    }
+
+    void theSelectedFolderFollowsItsSubFolders()
+    {
+        QVERIFY(QDir(HomePath()).mkpath("music/old"));
+        Shown shown;
+        const QModelIndex music = shown.Child(shown.Home(), "music");
+        shown.Child(music, "old");
+        shown.tree.Select(music);
+        QVERIFY(QDir(HomePath("music")).mkdir("new"));
+        QTRY_COMPARE(shown.Names(music), (QStringList{"new", "old"}));
+        QVERIFY(QDir(HomePath("music")).rmdir("old"));
+        QTRY_COMPARE(shown.Names(music), QStringList{"new"});
+    }
+
+    void aVanishedSelectionGoesToTheNearestFolderAbove_data()
+    {
+        QTest::addColumn<QString>("removed");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("the folder itself") << "a/b/c" << "a/b";
+        QTest::newRow("with the folders above it") << "a" << "";
+    }
+    void aVanishedSelectionGoesToTheNearestFolderAbove()
+    {
+        QFETCH(QString, removed);
+        QFETCH(QString, selected);
+        QVERIFY(QDir(HomePath()).mkpath("a/b/c"));
+        Shown shown;
+        shown.tree.Select(shown.Child(shown.Child(shown.Child(shown.Home(), "a"), "b"), "c"));
+        shown.changes.clear();
+        QVERIFY(QDir(HomePath(removed)).removeRecursively());
+        QTRY_COMPARE(shown.tree.Selection(), HomePath(selected));
+        QCOMPARE(shown.changes.count(), 1);
+        QVERIFY(!shown.Names(shown.Home()).contains(removed));
+    }
+
+    void aSelectionRenamedElsewhereShowsTheNewName()
+    {
+        QVERIFY(QDir(HomePath()).mkpath("music/old"));
+        Shown shown;
+        const QModelIndex music = shown.Child(shown.Home(), "music");
+        shown.tree.Select(shown.Child(music, "old"));
+        QVERIFY(QDir(HomePath("music")).rename("old", "new"));
+        QTRY_COMPARE(shown.tree.Selection(), HomePath("music"));
+        QTRY_COMPARE(shown.Names(music), QStringList{"new"});
+    }
+};
+
+QTEST_MAIN(TestSystemTreeView)
+#include "test_system_tree_view.moc"
