@@ -75,6 +75,9 @@ TForm2::TForm2(TForm1& form1)
     Label1->setGeometry(16, 14, 61, 13);
     QFont bold = font();
     bold.setBold(true);
+    // The label's box was measured for the Windows font; the Linux fallback
+    // runs wider, and is set a little narrower to fit.
+    bold.setStretch(QFont::SemiCondensed);
     Label1->setFont(bold);
     QPalette white = Label1->palette();
     white.setColor(QPalette::WindowText, Qt::white);

@@ -153,6 +153,11 @@ private slots:
         }
         QCOMPARE(form.Label1->text(), QString("Open Files"));
         QVERIFY(form.Label1->font().bold());
+        QVERIFY(form.Label1->fontMetrics().horizontalAdvance(form.Label1->text()) <= form.Label1->width());
+        form.ListBox1->addItem("/a.mid");
+        QCOMPARE(form.ListBox1->visualItemRect(form.ListBox1->item(0)).height(), 13);
+        form.FileListBox1->addItem("a.mid");
+        QCOMPARE(form.FileListBox1->visualItemRect(form.FileListBox1->item(0)).height(), 13);
         const QList<QPair<TAccessBtn*, QString>> captions = {
             {form.AccessBtn1, "Cancel"}, {form.AccessBtn2, "OK"},      {form.AccessBtn3, "Add"},
             {form.AccessBtn4, "Delete"}, {form.AccessBtn5, "Add All"}, {form.AccessBtn6, "Clear"}};
