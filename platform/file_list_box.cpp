@@ -8,11 +8,11 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <vector>
 #include <cerrno>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
