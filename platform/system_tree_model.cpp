@@ -11,6 +11,7 @@
 #include <QStorageInfo>
 
 #include <algorithm>
+#include <optional>
 #include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
@@ -20,7 +21,10 @@ struct TSystemTreeModel::Node {
     Kind kind = Virtual;
     QString name; // shown; for a folder its file name
     QString path; // a place's path; a folder's is its parent's path and its name
-    QIcon icon;   // looked up when first shown, for a folder
+    // Looked up when first shown: the icon theme costs milliseconds that the
+    // program's start should not pay. A place may name its kind of icon.
+    QIcon icon;
+    std::optional<QFileIconProvider::IconType> iconType;
     Node* parent = nullptr;
     int row = 0;
     bool listed = false;
@@ -97,31 +101,31 @@ TSystemTreeModel::TSystemTreeModel(QObject* parent)
 
     auto desktop = std::make_unique<Node>();
     desktop->name = tr("Computer");
-    desktop->icon = icons_.icon(QFileIconProvider::Computer);
+    desktop->iconType = QFileIconProvider::Computer;
     desktop->parent = top_.get();
     desktop->listed = true;
-    const auto addPlace = [&desktop](const QString& name, const QString& path, const QIcon& icon) {
+    const auto addPlace = [&desktop](const QString& name, const QString& path,
+                                     std::optional<QFileIconProvider::IconType> iconType) {
         auto place = std::make_unique<Node>();
         place->kind = Node::Place;
         place->name = name;
         place->path = path;
-        place->icon = icon;
+        place->iconType = iconType;
         place->parent = desktop.get();
         place->row = int(desktop->children.size());
         desktop->children.push_back(std::move(place));
     };
     const QString home = QDir::homePath();
-    addPlace(QStandardPaths::displayName(QStandardPaths::HomeLocation), home,
-             icons_.icon(QFileInfo(home)));
+    addPlace(QStandardPaths::displayName(QStandardPaths::HomeLocation), home, std::nullopt);
     const QString desktopFolder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     if (desktopFolder != home && QFileInfo(desktopFolder).isDir())
         addPlace(QStandardPaths::displayName(QStandardPaths::DesktopLocation), desktopFolder,
-                 icons_.icon(QFileInfo(desktopFolder)));
-    addPlace(tr("File System"), QDir::rootPath(), icons_.icon(QFileIconProvider::Drive));
+                 std::nullopt);
+    addPlace(tr("File System"), QDir::rootPath(), QFileIconProvider::Drive);
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
         if (UserVolume(volume))
             addPlace(volume.name().isEmpty() ? QFileInfo(volume.rootPath()).fileName() : volume.name(),
-                     volume.rootPath(), icons_.icon(QFileIconProvider::Drive));
+                     volume.rootPath(), QFileIconProvider::Drive);
     top_->children.push_back(std::move(desktop));
 }
 
@@ -188,7 +192,8 @@ QVariant TSystemTreeModel::data(const QModelIndex& index, int role) const
         return node->name;
     case Qt::DecorationRole:
         if (node->icon.isNull())
-            node->icon = icons_.icon(QFileInfo(PathOf(node)));
+            node->icon = node->iconType ? icons_.icon(*node->iconType)
+                                        : icons_.icon(QFileInfo(PathOf(node)));
         return node->icon;
     default:
         return {};
