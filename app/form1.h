@@ -82,6 +82,7 @@ private:
     // The bar counts in int; a length beyond that (bytes of a huge file, a
     // packed CD position) pins it to its end rather than wrapping.
     static int BarValue(qint64 value);
+    void SetBarMaximum(qint64 length);
     void OpenTrack(const QString& fileName);
     void ShowLoadedTrack();
     void StepTrack(int step);

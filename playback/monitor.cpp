@@ -60,8 +60,7 @@ void TForm1::ShowPlayingPosition()
         // was set in milliseconds at loading; the bar follows the new unit.
         MediaPlayer1->SetTimeFormat(tfBytes);
         const qint64 length = MediaPlayer1->Length();
-        if (TrackBar1->maximum() != BarValue(length))
-            TrackBar1->setMaximum(BarValue(length));
+        SetBarMaximum(length);
         TrackBar1->setValue(BarValue(MediaPlayer1->Position()));
         const qint64 current = MediaPlayer1->Position();
         percentage = Percentage(current, length);

@@ -28,6 +28,20 @@ int TForm1::BarValue(qint64 value)
     return static_cast<int>(std::clamp<qint64>(value, 0, INT_MAX));
 }
 
+void TForm1::SetBarMaximum(qint64 length)
+{
+    const int maximum = BarValue(length);
+    if (maximum == TrackBar1->maximum())
+        return;
+    TrackBar1->setMaximum(maximum);
+    // A tick mark every 10 units; where those would lie closer than a pixel,
+    // as on any real track, every multiple of 10 that keeps them a pixel
+    // apart. The bar looks the same, and its painting no longer grows with
+    // the length (millions of marks for a wave file counted in bytes).
+    const int pixels = qMax(1, TrackBar1->width());
+    TrackBar1->setTickInterval(10 * static_cast<int>(maximum / (10LL * pixels) + 1));
+}
+
 QString TForm1::TrackName(const QString& fileName)
 {
     // Only A to Z are lowered: the displays show every other character as the
@@ -81,7 +95,7 @@ void TForm1::OpenTrack(const QString& fileName)
 {
     MediaPlayer1->SetFileName(fileName);
     MediaPlayer1->Open();
-    TrackBar1->setMaximum(BarValue(MediaPlayer1->Length()));
+    SetBarMaximum(MediaPlayer1->Length());
 }
 
 void TForm1::ShowLoadedTrack()
@@ -129,7 +143,10 @@ void TForm1::StepTrack(int step)
         TrackNumber = std::clamp(TrackNumber + step, 1, count);
         LoadTrack(TrackNumber - 1);
     }
-    MediaPlayer1->SetPosition(0);
+    // A position in tracks names its track, and 0 the disc's first: a CD stays
+    // on the track that the move, or the .cda entry just opened, chose.
+    if (MediaPlayer1->TimeFormat() != tfTMSF)
+        MediaPlayer1->SetPosition(0);
     TrackBar1->setValue(0);
     if (inList)
         MediaPlayer1->Play();

@@ -111,12 +111,14 @@ void TestMonitor::barFollowsTheUnit_data()
     QTest::addColumn<qint64>("byteLength");
     QTest::addColumn<int>("maximum");
     QTest::addColumn<int>("value");
+    QTest::addColumn<int>("tickInterval");
 
-    // Loaded at 2000 ms, played to 500 ms.
-    QTest::newRow("wave audio counts bytes") << 352800LL << 352800 << 88200;
-    QTest::newRow("a device refusing bytes keeps its unit") << 0LL << 2000 << 500;
+    // Loaded at 2000 ms, played to 500 ms, on a bar 305 pixels wide: a mark
+    // every 10 units unless they would lie closer than a pixel.
+    QTest::newRow("wave audio counts bytes") << 352800LL << 352800 << 88200 << 1160;
+    QTest::newRow("a device refusing bytes keeps its unit") << 0LL << 2000 << 500 << 10;
     QTest::newRow("bytes beyond the bar's range pin it to its end")
-        << 8000000000LL << INT_MAX << INT_MAX;
+        << 8000000000LL << INT_MAX << INT_MAX << 7040930;
 }
 
 void TestMonitor::barFollowsTheUnit()
@@ -124,6 +126,7 @@ void TestMonitor::barFollowsTheUnit()
     QFETCH(qint64, byteLength);
     QFETCH(int, maximum);
     QFETCH(int, value);
+    QFETCH(int, tickInterval);
 
     PlayerWindows windows;
     ScriptedDevices devices(*windows.form1.MediaPlayer1);
@@ -137,6 +140,7 @@ void TestMonitor::barFollowsTheUnit()
     windows.form1.Timer1Timer();
     QCOMPARE(windows.form1.TrackBar1->maximum(), maximum);
     QCOMPARE(windows.form1.TrackBar1->value(), value);
+    QCOMPARE(windows.form1.TrackBar1->tickInterval(), tickInterval);
 }
 
 void TestMonitor::playListEnd_data()
