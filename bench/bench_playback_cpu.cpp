@@ -1,6 +1,6 @@
-// CPU time of playing one WAV to its end: the player (both windows, the real
-// player control and the 10 ms monitor, everything but main()) against
-// gst-play-1.0 playing the same file to the same sink, one after the other.
+// CPU time of playing one WAV to its end: gst-play-1.0, then the player (both
+// windows, the real player control and the 10 ms monitor, everything but
+// main()) playing the same file to the same sink, in one run.
 //
 //   bench_playback_cpu [SECONDS] [SINK]      (see playback.sh)
 #include "platform/image_button.h"
@@ -9,7 +9,9 @@
 #include "tests/fixtures/player_windows.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdio>
@@ -37,26 +39,45 @@ double Since(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+Cost Usage(std::chrono::steady_clock::time_point start)
+{
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return {Since(start), Seconds(usage.ru_utime), Seconds(usage.ru_stime)};
+}
+
+Cost operator-(const Cost& a, const Cost& b)
+{
+    return {a.wallS - b.wallS, a.userS - b.userS, a.systemS - b.systemS};
+}
+
 // Loads the file as a play list of one (PlayList, OK), presses Play and lets
-// the monitor run until the file has played to its end.
-Cost PlayInPlayer(const QString& file, const QString& sink)
+// the monitor run until the file has played to its end, with the main window
+// shown (its displays and bar repainted as the user sees them) or hidden
+// (the monitor's work alone). Answers the cost of loading and of playing.
+std::pair<Cost, Cost> PlayInPlayer(const QString& file, const QString& sink, bool shown)
 {
     PlayerWindows windows;
     TForm1& form1 = windows.form1;
     form1.MediaPlayer1->SetAudioSink(sink);
-    rusage before;
-    getrusage(RUSAGE_SELF, &before);
+    form1.setVisible(shown);
     const auto start = std::chrono::steady_clock::now();
+    const Cost before = Usage(start);
     windows.ChoosePlayList({file});
+    const Cost loaded = Usage(start);
     form1.PlayBtnClick();
-    // The monitor releases Play when the player stops at the end.
-    if (!QTest::qWaitFor([&] { return !form1.PlayBtn->Down() && form1.MediaPlayer1->Mode() == mpStopped; },
-                         3'600'000))
-        qFatal("the file did not play to its end");
-    rusage after;
-    getrusage(RUSAGE_SELF, &after);
-    return {Since(start), Seconds(after.ru_utime) - Seconds(before.ru_utime),
-            Seconds(after.ru_stime) - Seconds(before.ru_stime)};
+    // Looked at seldom, so that the looking costs next to nothing; the
+    // monitor releases Play when the player stops at the end.
+    QEventLoop loop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
+        if (!form1.PlayBtn->Down())
+            loop.quit();
+    });
+    look.start(250);
+    loop.exec();
+    const Cost played = Usage(start);
+    return {loaded - before, played - loaded};
 }
 
 Cost PlayInGstPlay(const QString& file, const QString& sink)
@@ -78,7 +99,7 @@ Cost PlayInGstPlay(const QString& file, const QString& sink)
 
 void Print(const char* name, const Cost& cost)
 {
-    std::printf("%-34s %8.2f %8.3f %8.3f %8.3f\n", name, cost.wallS, cost.userS, cost.systemS,
+    std::printf("%-30s %8.2f %8.3f %8.3f %8.3f\n", name, cost.wallS, cost.userS, cost.systemS,
                 cost.userS + cost.systemS);
 }
 
@@ -94,11 +115,18 @@ int main(int argc, char* argv[])
     const QString file = WriteWav(folder.path(), QStringLiteral("long.wav"),
                                   {seconds * 1000, 44100, 2, 16});
     std::printf("%d s WAV, 44.1 kHz stereo, sink \"%s\"\n", seconds, qPrintable(sink));
-    std::printf("%-34s %8s %8s %8s %8s\n", "", "wall s", "user s", "sys s", "cpu s");
-    const Cost player = PlayInPlayer(file, sink);
+    std::printf("%-30s %8s %8s %8s %8s\n", "", "wall s", "user s", "sys s", "cpu s");
     const Cost gstPlay = PlayInGstPlay(file, sink);
-    Print("tunovar (player + 10 ms monitor)", player);
-    Print("gst-play-1.0", gstPlay);
-    std::printf("cpu ratio tunovar / gst-play-1.0: %.2f\n",
-                (player.userS + player.systemS) / (gstPlay.userS + gstPlay.systemS));
+    Print("gst-play-1.0, start to end", gstPlay);
+    for (const bool shown : {true, false}) {
+        const auto [loading, playing] = PlayInPlayer(file, sink, shown);
+        const Cost both{loading.wallS + playing.wallS, loading.userS + playing.userS,
+                        loading.systemS + playing.systemS};
+        std::printf("tunovar, window %s:\n", shown ? "shown" : "hidden");
+        Print("  loading", loading);
+        Print("  playing, 10 ms monitor", playing);
+        Print("  both", both);
+        std::printf("  cpu ratio to gst-play-1.0: %.2f\n",
+                    (both.userS + both.systemS) / (gstPlay.userS + gstPlay.systemS));
+    }
 }

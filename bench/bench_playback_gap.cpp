@@ -75,6 +75,7 @@ int main(int argc, char* argv[])
     TForm1& form1 = windows.form1;
     std::vector<Clock::time_point> starts;
     form1.MediaPlayer1->SetAudioSink(sink);
+    form1.show();
     form1.MediaPlayer1->SetDeviceFactory(
         [&starts](const QString& fileName, TMPDeviceTypes type, const DeviceSettings& settings) {
             return std::make_unique<TimedDevice>(CreateDevice(fileName, type, settings), starts);
