@@ -54,28 +54,31 @@ void TestMonitor::texts_data()
     QTest::addColumn<QString>("track");
     QTest::addColumn<QString>("place");
     QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("bar");
 
     QTest::newRow("12.5 % rounds down to even")
         << "/music/a.wav" << false << 1000LL << 0LL << 125LL << "a.wav  12%" << "125:1000"
-        << "a.wav 12% - Tunovar ";
+        << "a.wav 12% - Tunovar " << 125;
     QTest::newRow("13.5 % rounds up to even")
         << "/music/a.wav" << false << 1000LL << 0LL << 135LL << "a.wav  14%" << "135:1000"
-        << "a.wav 14% - Tunovar ";
+        << "a.wav 14% - Tunovar " << 135;
     QTest::newRow("name in lower case")
         << "/home/me/Music/Song.MID" << false << 1000LL << 0LL << 500LL << "song.mid  50%"
-        << "500:1000" << "song.mid 50% - Tunovar ";
+        << "500:1000" << "song.mid 50% - Tunovar " << 500;
     QTest::newRow("only A to Z lowered")
         << QStringLiteral("/music/ÉTÉ Ünd.MID") << false << 1000LL << 0LL << 0LL
-        << QStringLiteral("ÉtÉ Ünd.mid  0%") << "0:1000" << QStringLiteral("ÉtÉ Ünd.mid 0% - Tunovar ");
+        << QStringLiteral("ÉtÉ Ünd.mid  0%") << "0:1000"
+        << QStringLiteral("ÉtÉ Ünd.mid 0% - Tunovar ") << 0;
     QTest::newRow("wave audio in bytes")
         << "/music/Wave.WAV" << false << 1000LL << 4000LL << 250LL << "wave.wav  25%"
-        << "1000:4000" << "wave.wav 25% - Tunovar ";
+        << "1000:4000" << "wave.wav 25% - Tunovar " << 1000;
     QTest::newRow("zero length")
         << "/music/empty.wav" << false << 0LL << 0LL << 0LL << "empty.wav  0%" << "0:0"
-        << "empty.wav 0% - Tunovar ";
+        << "empty.wav 0% - Tunovar " << 0;
+    // The bar stays where loading left it.
     QTest::newRow("CD audio blanks the displays")
         << "/disc/Track02.cda" << true << 1000LL << 0LL << 500LL << "" << ""
-        << "track02.cda 0% - Tunovar ";
+        << "track02.cda 0% - Tunovar " << 0;
 }
 
 void TestMonitor::texts()
@@ -88,6 +91,7 @@ void TestMonitor::texts()
     QFETCH(QString, track);
     QFETCH(QString, place);
     QFETCH(QString, caption);
+    QFETCH(int, bar);
 
     PlayerWindows windows;
     ScriptedDevices devices(*windows.form1.MediaPlayer1);
@@ -103,6 +107,7 @@ void TestMonitor::texts()
     QCOMPARE(windows.form1.Label2->text(), place);
     QCOMPARE(windows.form1.Caption(), caption);
     QCOMPARE(TApplication::Instance().Title(), caption);
+    QCOMPARE(windows.form1.TrackBar1->value(), bar);
     QVERIFY(windows.form1.PlayBtn->Down());
 }
 
