@@ -59,6 +59,8 @@ void TForm1::OpenBtnClick()
     Form2->EnterSingleFileMode();
     if (Form2->ShowModal() != mrOk)
         return;
+    // Reading the choice is the window's own test of whether there is one;
+    // only CD audio has a meaning for none.
     QString fileName = FirstDiscTrack;
     try {
         fileName = Form2->ChosenFileName();
