@@ -100,6 +100,9 @@ void TestMediaChoice::wavLayout_data()
     QTest::newRow("truncated") << TruncatedWavBytes(stereo, 1000) << 4 << qint64(1000);
     QTest::newRow("truncated mid-block") << TruncatedWavBytes(stereo, 1003) << 4 << qint64(1000);
     QTest::newRow("lying sizes") << LyingSizesWavBytes(mono) << 2 << WavDataBytes(mono);
+    QByteArray streamed = WavBytes(mono);
+    streamed.replace(40, 4, QByteArray(4, '\0')); // data size never filled in
+    QTest::newRow("data size left 0") << streamed << 2 << WavDataBytes(mono);
     QByteArray withList = WavBytes(mono);
     withList.insert(36, QByteArray("LIST\x05\0\0\0abcde\0", 14)); // odd size, padded
     QTest::newRow("chunk before data") << withList << 2 << WavDataBytes(mono);

@@ -40,7 +40,10 @@ std::optional<WavLayout> ParseWavHeader(QByteArrayView head, qint64 fileSize)
         } else if (id == "data") {
             if (!haveFormat)
                 return std::nullopt;
-            const qint64 present = qMax<qint64>(0, qMin(size, fileSize - body));
+            // A writer that streams a WAV leaves the size 0, and GStreamer
+            // then plays to the end of the file: the count goes as far.
+            const qint64 claimed = size == 0 ? fileSize - body : size;
+            const qint64 present = qMax<qint64>(0, qMin(claimed, fileSize - body));
             layout.dataOffset = body;
             layout.dataBytes = present - present % layout.blockAlign;
             return layout;
