@@ -1,0 +1,150 @@
+// Damaged and hostile files opened and played through the whole program, one
+// after another in one process, as a user would meet them: each plays or
+// shows one clear error box, the program keeps turning its event loop, and a
+// good file plays normally after each.
+#include "platform/access_btn.h"
+#include "platform/application.h"
+#include "platform/file_list_box.h"
+#include "platform/filter_combo_box.h"
+#include "platform/image_button.h"
+#include "platform/media/media_player.h"
+#include "tests/fixtures/bad_media.h"
+#include "tests/fixtures/error_boxes.h"
+#include "tests/fixtures/media_files.h"
+#include "tests/fixtures/player_windows.h"
+
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestBadMedia : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir folder_;
+    QList<BadMedia> corpus_;
+    QString good_;
+    std::unique_ptr<PlayerWindows> windows_;
+    std::unique_ptr<ErrorBoxes> boxes_;
+
+    TForm1& Form1() { return windows_->form1; }
+    TMediaPlayer& Player() { return *Form1().MediaPlayer1; }
+
+    // Open; in the Open Files window the file's folder, its type and the
+    // file chosen; OK. For CD audio the disc is in the drive and "CD Audio
+    // Files" was picked at an earlier showing (picking it closes the window
+    // at once), so the list shows the track files.
+    void Open(const QString& path, const QString& cdDevice)
+    {
+        Player().SetCDDevice(cdDevice);
+        const QFileInfo file(path);
+        windows_->WhenOpenFilesShows([this, file, cd = !cdDevice.isEmpty()] {
+            TForm2& form2 = windows_->form2;
+            form2.FileListBox1->SetDirectory(file.absolutePath());
+            const int type = form2.FilterComboBox1->findData(QStringLiteral("*.") + file.suffix());
+            form2.FilterComboBox1->setCurrentIndex(type);
+            if (cd) {
+                Player().SetDeviceType(dtCDAudio);
+                form2.FileListBox1->SetMask(form2.FilterComboBox1->Mask());
+            } else {
+                emit form2.FilterComboBox1->activated(type);
+            }
+            const QList<QListWidgetItem*> items =
+                form2.FileListBox1->findItems(file.fileName(), Qt::MatchExactly);
+            if (!items.isEmpty())
+                form2.FileListBox1->setCurrentItem(items.first());
+            emit form2.AccessBtn2->Click();
+        });
+        Press(Form1().OpenBtn);
+    }
+
+    void Press(TImageButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    // Whether a zero timer still fires: the program is not stuck.
+    bool EventLoopTurns()
+    {
+        bool turned = false;
+        QTimer::singleShot(0, this, [&] { turned = true; });
+        return QTest::qWaitFor([&] { return turned; }, 5000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        corpus_ = WriteBadMedia(folder_.path());
+        good_ = WriteWav(folder_.path(), QStringLiteral("good.wav"), {300, 8000, 1, 16});
+        windows_ = std::make_unique<PlayerWindows>();
+        Player().SetAudioSink(QStringLiteral("fakesink sync=true"));
+        Player().SetVideoSink(QStringLiteral("fakesink sync=true"));
+        Form1().show();
+        boxes_ = std::make_unique<ErrorBoxes>();
+    }
+
+    void eachPlaysOrShowsOneErrorAndTheNextPlays_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("cdDevice");
+        for (const BadMedia& bad : corpus_) {
+            const QString name = QFileInfo(bad.path).fileName();
+            const QString row = bad.cdDevice.isEmpty()
+                                    ? name
+                                    : name + QStringLiteral(" on ") + QFileInfo(bad.cdDevice).fileName();
+            QTest::newRow(qPrintable(row)) << bad.path << bad.cdDevice;
+        }
+    }
+
+    void eachPlaysOrShowsOneErrorAndTheNextPlays()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, cdDevice);
+        boxes_->texts.clear();
+        boxes_->captions.clear();
+
+        Open(path, cdDevice);
+        if (boxes_->texts.isEmpty()) {
+            // It opened: it plays to its end or fails, or, when its header
+            // promises hours, the user stops it once it is seen to play.
+            Press(Form1().PlayBtn);
+            QSignalSpy ticks(Form1().Timer1, &QTimer::timeout);
+            QVERIFY(QTest::qWaitFor([&] {
+                return Player().Mode() != mpPlaying || !boxes_->texts.isEmpty() || ticks.count() >= 60;
+            }));
+            if (Player().Mode() == mpPlaying) {
+                Press(Form1().StopBtn);
+                QCOMPARE(Player().Mode(), mpStopped);
+            }
+            // Without a word of failure it must really have played.
+            if (boxes_->texts.isEmpty())
+                QVERIFY(Player().Position() > 0);
+        }
+        // Whatever it showed, later ticks of the monitor add nothing.
+        if (Form1().Timer1->isActive())
+            QVERIFY(windows_->LetMonitorTick(5));
+        QVERIFY(EventLoopTurns());
+        QVERIFY2(boxes_->texts.size() <= 1, qPrintable(boxes_->texts.join(QLatin1Char('|'))));
+        if (!boxes_->texts.isEmpty()) {
+            // Clear: the device's own words in the standard error box, not a
+            // bare code or a library's internals.
+            const QString text = boxes_->texts.first();
+            QCOMPARE(boxes_->captions.first(), TApplication::Instance().Title());
+            QVERIFY2(text.size() > 10, qPrintable(text));
+            QVERIFY2(!text.contains(QLatin1String("std::")), qPrintable(text));
+            QVERIFY2(!text.startsWith(QLatin1String("Unknown error")), qPrintable(text));
+        }
+        boxes_->texts.clear();
+
+        // A good file right after plays normally.
+        Open(good_, {});
+        QCOMPARE(boxes_->texts, QStringList());
+        Press(Form1().PlayBtn);
+        QTRY_VERIFY(Player().Mode() == mpPlaying && Player().Position() > 0);
+        QTRY_VERIFY(Form1().Label1->text().startsWith(QLatin1String("good.wav  ")));
+        Press(Form1().StopBtn);
+        QCOMPARE(boxes_->texts, QStringList());
+    }
+};
+
+QTEST_MAIN(TestBadMedia)
+#include "test_bad_media.moc"
