@@ -83,15 +83,6 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
     barColours.setColor(QPalette::Button, QColor(0xb8, 0xbe, 0xc4));
     barColours.setColor(QPalette::Highlight, QColor(0x2e, 0xb8, 0x2e));
     TrackBar1->setPalette(barColours);
-    // A tick every 10 units means millions of lines on a medium counted in
-    // bytes or long in milliseconds, and painting them at every position
-    // froze the window. Closer than a pixel they only make a solid band, so
-    // past that the bar ticks once a pixel at most, in steps of 10 units.
-    connect(TrackBar1, &QSlider::rangeChanged, this, [this](int minimum, int maximum) {
-        const qint64 tens = (qint64(maximum) - minimum + 9) / 10;
-        const qint64 tensPerPixel = qMax<qint64>(1, (tens + TrackBar1->width() - 1) / TrackBar1->width());
-        TrackBar1->setTickInterval(int(10 * tensPerPixel));
-    });
 
     // Below the client area and outside the outline: never seen, never
     // clicked, only its keys reach it.

@@ -87,32 +87,6 @@ private slots:
         QCOMPARE(qAlpha(shown.pixel(at)) != 0, inside);
     }
 
-    // A tick every 10 units, but never more than one a pixel: on a medium
-    // of millions of units the bar would otherwise paint millions of lines
-    // at every position and the window would stop answering.
-    void positionBarTicks_data()
-    {
-        QTest::addColumn<int>("maximum");
-        QTest::newRow("at start") << 20;
-        QTest::newRow("a tick a pixel") << 3050;
-        QTest::newRow("30 s of CD-quality wave bytes") << 5292000;
-        QTest::newRow("a MIDI file of garbage delta times") << 242791551;
-        QTest::newRow("the largest") << INT_MAX;
-    }
-    void positionBarTicks()
-    {
-        QFETCH(int, maximum);
-        TForm1 form;
-        form.TrackBar1->setMaximum(maximum);
-        const int interval = form.TrackBar1->tickInterval();
-        QCOMPARE(interval % 10, 0);
-        QVERIFY(maximum / interval <= form.TrackBar1->width());
-        if (maximum / 10 <= form.TrackBar1->width())
-            QCOMPARE(interval, 10);
-        form.TrackBar1->setValue(maximum / 2);
-        QVERIFY(!form.TrackBar1->grab().isNull());
-    }
-
     void aboutTwiceReturnsToTheFace()
     {
         TForm1 form;
