@@ -6,11 +6,11 @@
 #include "platform/image_button.h"
 #include "platform/media/media_player.h"
 #include "platform/regions.h"
+#include "platform/track_bar.h"
 
 #include <QLabel>
 #include <QScreen>
 #include <QShowEvent>
-#include <QSlider>
 #include <QTimer>
 
 namespace {
@@ -70,11 +70,9 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
     Image2->move(0, 192);
     Image2->hide();
 
-    TrackBar1 = new QSlider(Qt::Horizontal, this);
+    TrackBar1 = new TTrackBar(this);
     TrackBar1->setGeometry(16, 17, 305, 25);
     TrackBar1->setRange(0, 20);
-    TrackBar1->setTickInterval(10);
-    TrackBar1->setTickPosition(QSlider::TicksBelow);
     TrackBar1->setFocusPolicy(Qt::ClickFocus); // no tab stop, but a click takes the focus
     // Ticks and groove in the skin's colours, so they read on its dark deck.
     QPalette barColours = TrackBar1->palette();

@@ -3,13 +3,13 @@
 #include <QWidget>
 
 class QLabel;
-class QSlider;
 class QTimer;
 class TDragBand;
 class TForm2;
 class TImage;
 class TImageButton;
 class TMediaPlayer;
+class TTrackBar;
 
 // The main window: the player's skinned face with its displays, position bar,
 // picture buttons and player control.
@@ -33,7 +33,7 @@ public:
     TImageButton* OpenBtn;
     TImageButton* PlayListBtn;
     TImage* Image2;
-    QSlider* TrackBar1;
+    TTrackBar* TrackBar1;
     TMediaPlayer* MediaPlayer1;
     QTimer* Timer1;
 

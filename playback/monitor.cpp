@@ -9,7 +9,7 @@
 #include "platform/media/media_player.h"
 
 #include <QLabel>
-#include <QSlider>
+#include "platform/track_bar.h"
 
 #include <cmath>
 

@@ -8,7 +8,7 @@
 #include "platform/media/media_player.h"
 
 #include <QLabel>
-#include <QSlider>
+#include "platform/track_bar.h"
 #include <QTimer>
 
 #include <algorithm>
@@ -30,16 +30,7 @@ int TForm1::BarValue(qint64 value)
 
 void TForm1::SetBarMaximum(qint64 length)
 {
-    const int maximum = BarValue(length);
-    if (maximum == TrackBar1->maximum())
-        return;
-    TrackBar1->setMaximum(maximum);
-    // A tick mark every 10 units; where those would lie closer than a pixel,
-    // as on any real track, every multiple of 10 that keeps them a pixel
-    // apart. The bar looks the same, and its painting no longer grows with
-    // the length (millions of marks for a wave file counted in bytes).
-    const int pixels = qMax(1, TrackBar1->width());
-    TrackBar1->setTickInterval(10 * static_cast<int>(maximum / (10LL * pixels) + 1));
+    TrackBar1->setMaximum(BarValue(length));
 }
 
 QString TForm1::TrackName(const QString& fileName)

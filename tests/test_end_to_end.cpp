@@ -13,7 +13,7 @@
 
 #include <QLabel>
 #include <QRegularExpression>
-#include <QSlider>
+#include "platform/track_bar.h"
 #include <QTemporaryDir>
 #include <QTest>
 

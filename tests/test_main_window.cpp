@@ -9,7 +9,7 @@
 #include "tests/fixtures/error_boxes.h"
 
 #include <QLabel>
-#include <QSlider>
+#include "platform/track_bar.h"
 #include <QTest>
 #include <QWindow>
 

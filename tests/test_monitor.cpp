@@ -11,7 +11,7 @@
 #include "tests/fixtures/scripted_device.h"
 
 #include <QLabel>
-#include <QSlider>
+#include "platform/track_bar.h"
 #include <QTemporaryDir>
 #include <QTest>
 

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QSlider>
+
+// The position bar: a horizontal slider with a tick mark every 10 units below
+// it. Playback moves it a hundred times a second by values that mostly stay
+// within one pixel, so it repaints only when its thumb really moves; and where
+// marks every 10 units would lie closer than a pixel (a track counted in
+// milliseconds or bytes), it marks every multiple of 10 that keeps them apart,
+// so painting does not grow with the length.
+class TTrackBar : public QSlider {
+    Q_OBJECT
+public:
+    explicit TTrackBar(QWidget* parent);
+
+protected:
+    void sliderChange(SliderChange change) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int ThumbPixel() const;
+    void SpaceTickMarks();
+
+    int paintedThumb_ = -1;
+};
