@@ -1,0 +1,287 @@
+// The whole program when the machine around it fails: no sound card or a
+// sound device that is not there, no soundfont, a GStreamer without a
+// decoder, a folder or file that goes away while it is shown or played, and a
+// play list of 100,000 entries. Each gives a clear error or carries on; the
+// play list is never lost.
+#include "platform/access_btn.h"
+#include "platform/file_list_box.h"
+#include "platform/filter_combo_box.h"
+#include "platform/image_button.h"
+#include "platform/media/media_player.h"
+#include "tests/fixtures/error_boxes.h"
+#include "tests/fixtures/media_files.h"
+#include "tests/fixtures/player_windows.h"
+
+#include <QAbstractItemView>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gst/gst.h>
+#include <gst/pbutils/pbutils.h>
+#include <unistd.h>
+
+class TestEnvironmentFaults : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir folder_;
+
+    static void Press(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    // A program with fake outputs, as every test but the sound card's uses.
+    static std::unique_ptr<PlayerWindows> NewProgram()
+    {
+        auto windows = std::make_unique<PlayerWindows>();
+        windows->form1.MediaPlayer1->SetAudioSink(QStringLiteral("fakesink sync=true"));
+        windows->form1.MediaPlayer1->SetVideoSink(QStringLiteral("fakesink sync=true"));
+        windows->form1.show();
+        return windows;
+    }
+
+    // The user picks a file type from the box's drop-down list.
+    static void PickFileType(TForm2& form, const QString& mask)
+    {
+        TFilterComboBox* box = form.FilterComboBox1;
+        box->showPopup();
+        box->view()->setCurrentIndex(box->model()->index(box->findData(mask), 0));
+        QTest::keyClick(box->view(), Qt::Key_Return);
+    }
+
+    // PlayList; in the window the folder entered, Add All, then whatever
+    // `more` does; OK.
+    static void MakePlayList(PlayerWindows& windows, const QString& folder, const QString& mask,
+                             std::function<void(TForm2&)> more = {})
+    {
+        windows.WhenOpenFilesShows([&windows, folder, mask, more] {
+            TForm2& form = windows.form2;
+            form.FileListBox1->SetDirectory(folder);
+            PickFileType(form, mask);
+            Press(form.AccessBtn5);
+            if (more)
+                more(form);
+            Press(form.AccessBtn2);
+        });
+        Press(windows.form1.PlayListBtn);
+    }
+
+    static QStringList PlayList(TForm2& form)
+    {
+        QStringList entries;
+        for (int i = 0; i < form.PlayListEntries().Count(); ++i)
+            entries << form.PlayListEntries().At(i);
+        return entries;
+    }
+
+    // A clear error: the standard box, captioned with the application's
+    // title (which names the track while one plays), with words rather than
+    // a code.
+    static bool Clear(const ErrorBoxes& boxes)
+    {
+        for (int i = 0; i < boxes.texts.size(); ++i)
+            if (!boxes.captions[i].contains(QLatin1String("Tunovar")) || boxes.texts[i].size() < 10
+                || boxes.texts[i].startsWith(QLatin1String("Unknown error")))
+                return false;
+        return true;
+    }
+
+    QString NewFolder(const QString& name)
+    {
+        const QString path = folder_.filePath(name);
+        QDir(path).removeRecursively();
+        if (!QDir().mkpath(path))
+            qFatal("cannot make %s", qPrintable(path));
+        return path;
+    }
+
+private slots:
+    void initTestCase() { gst_init(nullptr, nullptr); }
+
+    void soundDevice_data()
+    {
+        QTest::addColumn<QString>("audioSink");
+        QTest::addColumn<QString>("error");
+        // Without a sound card the system's output falls back to a silent one.
+        QTest::newRow("the system's output, no sound card") << QString() << QString();
+        QTest::newRow("a sound device that is not there")
+            << QStringLiteral("osssink device=/nonexistent/dsp")
+            << QStringLiteral("Could not open audio device for playback");
+    }
+    void soundDevice()
+    {
+        QFETCH(QString, audioSink);
+        QFETCH(QString, error);
+        const QString folder = NewFolder(QStringLiteral("sound"));
+        WriteWav(folder, QStringLiteral("a.wav"), {100, 8000, 1, 16});
+        WriteWav(folder, QStringLiteral("b.wav"), {100, 8000, 1, 16});
+        auto windows = NewProgram();
+        TForm1& form1 = windows->form1;
+        form1.MediaPlayer1->SetAudioSink(audioSink);
+        ErrorBoxes boxes;
+        MakePlayList(*windows, folder, QStringLiteral("*.wav"));
+        if (error.isEmpty()) {
+            Press(form1.PlayBtn);
+            QTRY_COMPARE(form1.Label1->text(), QStringLiteral("Finished!"));
+            QCOMPARE(boxes.texts, QStringList());
+        } else {
+            QCOMPARE(boxes.texts.size(), 1);
+            QVERIFY2(boxes.texts.first().startsWith(error), qPrintable(boxes.texts.first()));
+        }
+        QVERIFY2(Clear(boxes), qPrintable(boxes.texts.join(QLatin1Char('|'))));
+        QCOMPARE(PlayList(windows->form2), QStringList({folder + "/a.wav", folder + "/b.wav"}));
+    }
+
+    void noSoundFont()
+    {
+        const QString folder = NewFolder(QStringLiteral("midi"));
+        WriteMidi(folder, QStringLiteral("tune.mid"));
+        QTemporaryDir noFonts;
+        auto windows = NewProgram();
+        windows->form1.MediaPlayer1->SetSoundFontFolders({noFonts.path()});
+        ErrorBoxes boxes;
+        MakePlayList(*windows, folder, QStringLiteral("*.mid"));
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY2(boxes.texts.first().contains(QLatin1String("soundfont"))
+                     && boxes.texts.first().contains(QLatin1String("timgm6mb-soundfont")),
+                 qPrintable(boxes.texts.first()));
+        QCOMPARE(PlayList(windows->form2), QStringList{folder + "/tune.mid"});
+    }
+
+    // A GStreamer without a MIDI synthesizer: the user is told which piece
+    // is missing, in GStreamer's own description of it.
+    void missingPlugin()
+    {
+        const QString folder = NewFolder(QStringLiteral("synth"));
+        WriteMidi(folder, QStringLiteral("tune.mid"));
+        GstPluginFeature* synth = gst_registry_lookup_feature(gst_registry_get(), "fluiddec");
+        QVERIFY(synth);
+        const guint rank = gst_plugin_feature_get_rank(synth);
+        gst_plugin_feature_set_rank(synth, GST_RANK_NONE);
+        GstCaps* events = gst_caps_from_string("audio/x-midi-event");
+        gchar* description = gst_pb_utils_get_decoder_description(events);
+        const QString missing = QString::fromUtf8(description);
+        g_free(description);
+        gst_caps_unref(events);
+
+        auto windows = NewProgram();
+        ErrorBoxes boxes;
+        MakePlayList(*windows, folder, QStringLiteral("*.mid"));
+        gst_plugin_feature_set_rank(synth, rank);
+        gst_object_unref(synth);
+
+        QCOMPARE(boxes.texts.size(), 1);
+        QVERIFY2(boxes.texts.first().contains(missing), qPrintable(boxes.texts.first()));
+        QCOMPARE(PlayList(windows->form2), QStringList{folder + "/tune.mid"});
+    }
+
+    // A single file plays from a folder; the user opens the play-list window
+    // there, adds two of its files, and the folder is removed before OK.
+    void folderRemovedWhileShown()
+    {
+        const QString gone = NewFolder(QStringLiteral("gone"));
+        const QString kept = NewFolder(QStringLiteral("kept"));
+        WriteWav(gone, QStringLiteral("a.wav"), {3000, 8000, 1, 16});
+        WriteWav(gone, QStringLiteral("b.wav"), {100, 8000, 1, 16});
+        WriteWav(kept, QStringLiteral("c.wav"), {100, 8000, 1, 16});
+        WriteWav(kept, QStringLiteral("d.wav"), {100, 8000, 1, 16});
+        auto windows = NewProgram();
+        TForm1& form1 = windows->form1;
+        TForm2& form2 = windows->form2;
+        ErrorBoxes boxes;
+        windows->OpenSingleFile(gone + "/a.wav");
+        Press(form1.PlayBtn);
+        QTRY_COMPARE(form1.MediaPlayer1->Mode(), mpPlaying);
+
+        MakePlayList(*windows, gone, QStringLiteral("*.wav"), [&](TForm2& form) {
+            QVERIFY(QDir(gone).removeRecursively());
+            // The window goes on working: the monitor ticks on, and another
+            // file type reads the folder again and finds it gone.
+            QVERIFY(windows->LetMonitorTick(3));
+            PickFileType(form, QStringLiteral("*.mid"));
+        });
+        // At most the folder's and the first entry's failures, each said
+        // clearly; the list stays as the user made it.
+        QVERIFY2(boxes.texts.size() <= 2, qPrintable(boxes.texts.join(QLatin1Char('|'))));
+        QVERIFY2(Clear(boxes), qPrintable(boxes.texts.join(QLatin1Char('|'))));
+        QCOMPARE(PlayList(form2), QStringList({gone + "/a.wav", gone + "/b.wav"}));
+
+        // The next play list, from a folder that is there, plays.
+        boxes.texts.clear();
+        MakePlayList(*windows, kept, QStringLiteral("*.wav"));
+        Press(form1.PlayBtn);
+        QTRY_COMPARE(form1.Label1->text(), QStringLiteral("Finished!"));
+        QCOMPARE(boxes.texts, QStringList());
+    }
+
+    void fileChangedWhilePlaying_data()
+    {
+        QTest::addColumn<bool>("remove");
+        QTest::addColumn<int>("entry"); // the one changed, counted from 0
+        QTest::newRow("the next entry removed") << true << 1;
+        QTest::newRow("the playing entry removed") << true << 0;
+        QTest::newRow("the playing entry cut short") << false << 0;
+    }
+    void fileChangedWhilePlaying()
+    {
+        QFETCH(bool, remove);
+        QFETCH(int, entry);
+        const QString folder = NewFolder(QStringLiteral("changing"));
+        WriteWav(folder, QStringLiteral("1.wav"), {1000, 8000, 1, 16});
+        WriteWav(folder, QStringLiteral("2.wav"), {100, 8000, 1, 16});
+        WriteWav(folder, QStringLiteral("3.wav"), {100, 8000, 1, 16});
+        const QStringList entries{folder + "/1.wav", folder + "/2.wav", folder + "/3.wav"};
+        auto windows = NewProgram();
+        TForm1& form1 = windows->form1;
+        ErrorBoxes boxes;
+        MakePlayList(*windows, folder, QStringLiteral("*.wav"));
+        Press(form1.PlayBtn);
+        QTRY_VERIFY(form1.MediaPlayer1->Position() > 0);
+        QVERIFY(remove ? QFile::remove(entries[entry]) : QFile::resize(entries[entry], 44 + 400));
+
+        // It plays on to the end of the list, or stops there with one error.
+        QTRY_VERIFY_WITH_TIMEOUT(form1.Label1->text() == QStringLiteral("Finished!")
+                                     || !boxes.texts.isEmpty(),
+                                 10000);
+        // Later ticks add nothing.
+        if (form1.Timer1->isActive())
+            QVERIFY(windows->LetMonitorTick(10));
+        QVERIFY2(boxes.texts.size() <= 1, qPrintable(boxes.texts.join(QLatin1Char('|'))));
+        QVERIFY2(Clear(boxes), qPrintable(boxes.texts.join(QLatin1Char('|'))));
+        QCOMPARE(PlayList(windows->form2), entries);
+    }
+
+    // 100,000 files in one folder, all in the play list by Add All.
+    void hugePlayList()
+    {
+        const QString folder = NewFolder(QStringLiteral("huge"));
+        // Hard links to a few short tones: quick to make, and a file system
+        // takes at most 65,000 links to one file.
+        QList<QByteArray> tones;
+        for (int i = 0; i < 4; ++i)
+            tones << QFile::encodeName(WriteWav(folder_.path(), QStringLiteral("tone%1.wav").arg(i), {50, 8000, 1, 16}));
+        constexpr int Count = 100000;
+        for (int i = 0; i < Count; ++i) {
+            const QString name = QStringLiteral("%1/t%2.wav").arg(folder).arg(i, 6, 10, QLatin1Char('0'));
+            QVERIFY(::link(tones[i % 4].constData(), QFile::encodeName(name).constData()) == 0);
+        }
+        auto windows = NewProgram();
+        TForm1& form1 = windows->form1;
+        ErrorBoxes boxes;
+        MakePlayList(*windows, folder, QStringLiteral("*.wav"));
+        QCOMPARE(windows->form2.PlayListEntries().Count(), Count);
+        QCOMPARE(windows->form2.PlayListEntries().At(Count - 1), folder + "/t099999.wav");
+
+        // It plays from entry to entry, the monitor counting the list each tick.
+        Press(form1.PlayBtn);
+        QTRY_VERIFY(form1.TrackNumber >= 3);
+        QCOMPARE(form1.TrackCount, Count);
+        Press(form1.PrevBtn);
+        QVERIFY(windows->LetMonitorTick(3));
+        Press(form1.StopBtn);
+        QCOMPARE(boxes.texts, QStringList());
+        QCOMPARE(windows->form2.PlayListEntries().Count(), Count);
+    }
+};
+
+QTEST_MAIN(TestEnvironmentFaults)
+#include "test_environment_faults.moc"
