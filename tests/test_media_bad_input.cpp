@@ -20,6 +20,11 @@ Q_DECLARE_METATYPE(TMPDeviceTypes)
 
 namespace {
 
+int OpenDescriptors()
+{
+    return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot).size();
+}
+
 // How many of the process's open files are this one, also after it was
 // removed.
 int OpenDescriptorsOf(const QString& path)
@@ -82,6 +87,7 @@ QList<GstPluginFeature*> DecodersOf(const char* mediaType)
 class TestMediaBadInput : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void badMedium_data();
     void badMedium();
@@ -99,6 +105,15 @@ private:
 
     std::unique_ptr<QTemporaryDir> folder_;
 };
+
+void TestMediaBadInput::initTestCase()
+{
+    // The first opening sets up what GStreamer keeps for the whole process.
+    QTemporaryDir folder;
+    auto player = NewPlayer();
+    player->SetFileName(WriteWav(folder.path(), "first.wav"));
+    player->Open();
+}
 
 void TestMediaBadInput::init()
 {
@@ -118,6 +133,7 @@ void TestMediaBadInput::ExpectRefused(TMediaPlayer& player, const QString& fileN
                                       const QString& wanted)
 {
     // A good medium first, so that the failed opening also has to close it.
+    const int descriptors = OpenDescriptors();
     player.SetFileName(folder_->filePath("good.wav"));
     player.SetDeviceType(dtAutoSelect);
     player.Open();
@@ -135,7 +151,8 @@ void TestMediaBadInput::ExpectRefused(TMediaPlayer& player, const QString& fileN
     QVERIFY(!player.IsOpen());
     QCOMPARE(player.Mode(), mpNotReady);
     QCOMPARE(OpenDescriptorsOf(fileName), 0);
-    QCOMPARE(OpenDescriptorsOf(folder_->filePath("good.wav")), 0);
+    // Neither pipeline is left behind, nor anything else that holds a file.
+    QCOMPARE(OpenDescriptors(), descriptors);
 }
 
 void TestMediaBadInput::badMedium_data()

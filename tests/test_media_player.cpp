@@ -17,6 +17,7 @@ using Operation = std::function<void(TMediaPlayer&)>;
 Q_DECLARE_METATYPE(Writer)
 Q_DECLARE_METATYPE(Operation)
 Q_DECLARE_METATYPE(TMPTimeFormats)
+Q_DECLARE_METATYPE(TMPDeviceTypes)
 
 namespace {
 
@@ -28,6 +29,11 @@ qint64 Tmsf(int track, int minutes = 0, int seconds = 0, int frames = 0)
 
 const WavFormat ShortWav{500, 8000, 1, 16};
 
+int OpenDescriptors()
+{
+    return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot).size();
+}
+
 } // namespace
 
 class TestMediaPlayer : public QObject {
@@ -37,6 +43,8 @@ private slots:
     void cleanup();
     void opensEachKind_data();
     void opensEachKind();
+    void closingReleasesEverything_data();
+    void closingReleasesEverything();
     void closedPlayer_data();
     void closedPlayer();
     void failedOpeningLeavesPlayerClosed();
@@ -145,6 +153,40 @@ void TestMediaPlayer::opensEachKind()
     QCOMPARE(player->TimeFormat(), speaksBytes ? tfBytes : format);
     if (!speaksBytes)
         QCOMPARE(player->Length(), length);
+}
+
+void TestMediaPlayer::closingReleasesEverything_data()
+{
+    QTest::addColumn<Writer>("write");
+    QTest::addColumn<TMPDeviceTypes>("type");
+    QTest::newRow("wave audio") << Writer([](const QString& f) { return WriteWav(f, "a.wav"); }) << dtAutoSelect;
+    QTest::newRow("midi") << Writer([](const QString& f) { return WriteMidi(f, "a.mid"); }) << dtAutoSelect;
+    QTest::newRow("avi") << Writer([](const QString& f) { return WriteAvi(f, "a.avi"); }) << dtAutoSelect;
+    QTest::newRow("mpeg") << Writer([](const QString& f) { return WriteMpeg(f, "a.mpg"); }) << dtAutoSelect;
+    QTest::newRow("cd audio") << Writer([](const QString& f) { return QDir(f).filePath("Track01.cda"); })
+                              << dtCDAudio;
+}
+
+void TestMediaPlayer::closingReleasesEverything()
+{
+    QFETCH(Writer, write);
+    QFETCH(TMPDeviceTypes, type);
+    auto player = NewPlayer();
+    player->SetCDDevice(WriteDiscImage(folder_->path(), "disc"));
+    player->SetDeviceType(type);
+    player->SetFileName(write(folder_->path()));
+    // The first opening sets up what GStreamer keeps for the whole process.
+    player->Open();
+    player->Close();
+    // A pipeline left behind keeps its bus's descriptors: a player that runs
+    // for days would run out of them.
+    const int before = OpenDescriptors();
+    for (int i = 0; i < 5; ++i) {
+        player->Open();
+        player->Play();
+        player->Close();
+    }
+    QCOMPARE(OpenDescriptors(), before);
 }
 
 void TestMediaPlayer::closedPlayer_data()

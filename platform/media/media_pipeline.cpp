@@ -33,12 +33,18 @@ GstBusSyncReply MediaPipeline::Filter(GstBus*, GstMessage* message, gpointer)
     case GST_MESSAGE_EOS:
     case GST_MESSAGE_ERROR:
     case GST_MESSAGE_TOC:
+    case GST_MESSAGE_DURATION_CHANGED:
         return GST_BUS_PASS;
     case GST_MESSAGE_ELEMENT:
-        return gst_is_missing_plugin_message(message) ? GST_BUS_PASS : GST_BUS_DROP;
+        if (gst_is_missing_plugin_message(message))
+            return GST_BUS_PASS;
+        break;
     default:
-        return GST_BUS_DROP;
+        break;
     }
+    // A dropped message is the handler's to free; it holds its sender.
+    gst_message_unref(message);
+    return GST_BUS_DROP;
 }
 
 void MediaPipeline::Drain()
@@ -73,6 +79,9 @@ void MediaPipeline::Handle(GstMessage* message)
             missing_ << QString::fromUtf8(description);
             g_free(description);
         }
+        break;
+    case GST_MESSAGE_DURATION_CHANGED:
+        duration_ = -1;
         break;
     case GST_MESSAGE_TOC:
         if (toc_)
@@ -171,6 +180,10 @@ gint64 MediaPipeline::Position()
 
 gint64 MediaPipeline::Duration()
 {
-    gint64 duration = -1;
-    return gst_element_query_duration(pipeline_, GST_FORMAT_TIME, &duration) ? duration : -1;
+    // The monitor asks for the length many times a second; GStreamer says
+    // when it has a new one.
+    Drain();
+    if (duration_ < 0 && !gst_element_query_duration(pipeline_, GST_FORMAT_TIME, &duration_))
+        duration_ = -1;
+    return duration_;
 }

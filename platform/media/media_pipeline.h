@@ -34,7 +34,7 @@ public:
 
     bool Playing() const { return target_ == GST_STATE_PLAYING; }
     gint64 Position();        // -1 when unknown
-    gint64 Duration();        // -1 when unknown
+    gint64 Duration();        // -1 while unknown
     GstMessage* TakeToc();    // the medium's table of contents, or null
 
     // Reads what the pipeline posted since the last call.
@@ -55,6 +55,7 @@ private:
     GstBus* bus_;
     GstState target_ = GST_STATE_NULL;
     bool ended_ = false;
+    gint64 duration_ = -1; // -1 until asked, and again when GStreamer learns better
     QString failure_;
     QStringList missing_;
     GstMessage* toc_ = nullptr;

@@ -52,6 +52,14 @@ GstElement* PipelineDevice::MakePlaybin(const QString& fileName) const
     GstElement* playbin = GST_ELEMENT(gst_object_ref_sink(gst_element_factory_make("playbin", nullptr)));
     g_object_set(playbin, "uri", uri, nullptr);
     g_free(uri);
+    // The player sets no volume, and GStreamer 1.22's playbin never frees the
+    // volume element it adds for one.
+    GParamSpec* flags = g_object_class_find_property(G_OBJECT_GET_CLASS(playbin), "flags");
+    const GFlagsValue* softVolume =
+        g_flags_get_value_by_nick(G_PARAM_SPEC_FLAGS(flags)->flags_class, "soft-volume");
+    guint playFlags = 0;
+    g_object_get(playbin, "flags", &playFlags, nullptr);
+    g_object_set(playbin, "flags", playFlags & ~softVolume->value, nullptr);
     try {
         if (!settings_.audioSink.isEmpty())
             g_object_set(playbin, "audio-sink", MakeSink(settings_.audioSink, nullptr), nullptr);
