@@ -1,0 +1,91 @@
+// Video plays in a window of the device's own, which closes with the device.
+// The test runs its own X server (Xvfb) so that GStreamer's video sink has a
+// display to open its window on, whatever the test run's Qt platform is.
+
+#include "platform/media/media_player.h"
+#include "tests/fixtures/media_files.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <xcb/xcb.h>
+
+class TestMediaWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void videoWindowLivesWithTheDevice_data();
+    void videoWindowLivesWithTheDevice();
+
+private:
+    // Top-level windows shown on the X server.
+    int ShownWindows();
+
+    QProcess server_;
+    xcb_connection_t* display_ = nullptr;
+};
+
+void TestMediaWindow::initTestCase()
+{
+    // Xvfb picks a free display and writes its number once it is ready.
+    server_.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+    QVERIFY(server_.waitForStarted());
+    QTRY_VERIFY(server_.canReadLine());
+    const QByteArray display = ":" + server_.readLine().trimmed();
+    qputenv("DISPLAY", display);
+    display_ = xcb_connect(display.constData(), nullptr);
+    QVERIFY(!xcb_connection_has_error(display_));
+}
+
+void TestMediaWindow::cleanupTestCase()
+{
+    if (display_)
+        xcb_disconnect(display_);
+    server_.terminate();
+    server_.waitForFinished();
+}
+
+int TestMediaWindow::ShownWindows()
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(display_)).data->root;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(display_, xcb_query_tree(display_, root), nullptr);
+    int shown = 0;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+            display_, xcb_get_window_attributes(display_, children[i]), nullptr);
+        shown += attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        free(attributes);
+    }
+    free(tree);
+    return shown;
+}
+
+void TestMediaWindow::videoWindowLivesWithTheDevice_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("avi") << "clip.avi";
+    QTest::newRow("mpeg") << "clip.mpg";
+}
+
+void TestMediaWindow::videoWindowLivesWithTheDevice()
+{
+    QFETCH(QString, name);
+    QTemporaryDir folder;
+    TMediaPlayer player(nullptr);
+    player.SetAudioSink(QStringLiteral("fakesink sync=true"));
+    // The plain X sink: the same kind of window as the system's choice, without
+    // an OpenGL driver's threads on a server that has no graphics card.
+    player.SetVideoSink(QStringLiteral("ximagesink"));
+    player.SetFileName(name.endsWith(".avi") ? WriteAvi(folder.path(), name) : WriteMpeg(folder.path(), name));
+    QCOMPARE(ShownWindows(), 0);
+    player.Open();
+    player.Play();
+    QTRY_COMPARE(ShownWindows(), 1);
+    player.Close();
+    QTRY_COMPARE(ShownWindows(), 0);
+}
+
+QTEST_MAIN(TestMediaWindow)
+#include "test_media_window.moc"
