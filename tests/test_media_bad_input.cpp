@@ -94,6 +94,7 @@ private slots:
     void unreadableFile();
     void truncatedWavPlaysWhatThereIs();
     void noSoundFont();
+    void noDisc();
     void missingDecoder();
     void changedWhilePlaying_data();
     void changedWhilePlaying();
@@ -101,7 +102,8 @@ private slots:
 private:
     std::unique_ptr<TMediaPlayer> NewPlayer() const;
     // Opening fails with a clear error and leaves nothing behind.
-    void ExpectRefused(TMediaPlayer& player, const QString& fileName, const QString& wanted = {});
+    void ExpectRefused(TMediaPlayer& player, const QString& fileName, const QString& wanted = {},
+                       TMPDeviceTypes type = dtAutoSelect);
 
     std::unique_ptr<QTemporaryDir> folder_;
 };
@@ -130,7 +132,7 @@ std::unique_ptr<TMediaPlayer> TestMediaBadInput::NewPlayer() const
 }
 
 void TestMediaBadInput::ExpectRefused(TMediaPlayer& player, const QString& fileName,
-                                      const QString& wanted)
+                                      const QString& wanted, TMPDeviceTypes type)
 {
     // A good medium first, so that the failed opening also has to close it.
     const int descriptors = OpenDescriptors();
@@ -138,6 +140,7 @@ void TestMediaBadInput::ExpectRefused(TMediaPlayer& player, const QString& fileN
     player.SetDeviceType(dtAutoSelect);
     player.Open();
     player.SetFileName(fileName);
+    player.SetDeviceType(type);
     QString text;
     try {
         player.Open();
@@ -229,6 +232,13 @@ void TestMediaBadInput::noSoundFont()
     auto player = NewPlayer();
     player->SetSoundFontFolders({noFonts.path()});
     ExpectRefused(*player, WriteMidi(folder_->path(), "tune.mid"), QStringLiteral("timgm6mb-soundfont"));
+}
+
+void TestMediaBadInput::noDisc()
+{
+    auto player = NewPlayer();
+    player->SetCDDevice(folder_->filePath("no drive"));
+    ExpectRefused(*player, folder_->filePath("Track01.cda"), QStringLiteral("CD"), dtCDAudio);
 }
 
 void TestMediaBadInput::missingDecoder()

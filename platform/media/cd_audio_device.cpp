@@ -41,7 +41,9 @@ GstElement* CdAudioDevice::Build(const QString& fileName)
     GstElement* resample = gst_element_factory_make("audioresample", nullptr);
     gst_bin_add_many(GST_BIN(pipeline), source, convert, resample, nullptr);
     try {
-        GstElement* sink = MakeSink(settings_.audioSink, "autoaudiosink");
+        GstElement* sink = settings_.audioSink.isEmpty()
+                               ? gst_element_factory_make("autoaudiosink", nullptr)
+                               : MakeSink(settings_.audioSink);
         gst_bin_add(GST_BIN(pipeline), sink);
         gst_element_link_many(source, convert, resample, sink, nullptr);
     } catch (...) {

@@ -123,7 +123,7 @@ void MediaPipeline::WaitForState()
     case GST_STATE_CHANGE_NO_PREROLL:
         Drain();
         if (!failure_.isEmpty())
-            Raise(failure_);
+            Raise({});
         return;
     case GST_STATE_CHANGE_ASYNC:
         Raise(QStringLiteral("The device did not answer within %1 seconds")

@@ -23,10 +23,8 @@ void PipelineDevice::Open(const QString& fileName)
         throw EMCIDeviceError(QStringLiteral("The medium holds nothing to play"));
 }
 
-GstElement* PipelineDevice::MakeSink(const QString& description, const char* fallback)
+GstElement* PipelineDevice::MakeSink(const QString& description)
 {
-    if (description.isEmpty())
-        return gst_element_factory_make(fallback, nullptr);
     GError* error = nullptr;
     GstElement* sink =
         gst_parse_bin_from_description(description.toUtf8().constData(), TRUE, &error);
@@ -62,9 +60,9 @@ GstElement* PipelineDevice::MakePlaybin(const QString& fileName) const
     g_object_set(playbin, "flags", playFlags & ~softVolume->value, nullptr);
     try {
         if (!settings_.audioSink.isEmpty())
-            g_object_set(playbin, "audio-sink", MakeSink(settings_.audioSink, nullptr), nullptr);
+            g_object_set(playbin, "audio-sink", MakeSink(settings_.audioSink), nullptr);
         if (!settings_.videoSink.isEmpty())
-            g_object_set(playbin, "video-sink", MakeSink(settings_.videoSink, nullptr), nullptr);
+            g_object_set(playbin, "video-sink", MakeSink(settings_.videoSink), nullptr);
     } catch (...) {
         gst_object_unref(playbin);
         throw;

@@ -43,8 +43,8 @@ protected:
 
     // A playbin for the file, with the sinks the settings name.
     GstElement* MakePlaybin(const QString& fileName) const;
-    // A sink from its description; empty gives `fallback`.
-    static GstElement* MakeSink(const QString& description, const char* fallback);
+    // A sink from its description, as gst-launch-1.0 reads one.
+    static GstElement* MakeSink(const QString& description);
 
     MediaPipeline& Pipeline() { return *pipeline_; }
     // The medium's file as it was named at opening, made absolute.
