@@ -346,6 +346,9 @@ void TestMediaPlayer::stepAndBack_data()
     QTest::addColumn<qint64>("step");
     QTest::newRow("avi: a frame") << Writer([](const QString& f) { return WriteAvi(f, "a.avi", 10, 10); })
                                   << qint64(4) << qint64(1);
+    QTest::newRow("mpeg: a frame, in milliseconds")
+        << Writer([](const QString& f) { return WriteMpeg(f, "a.mpg", 13, 25); }) << qint64(200)
+        << qint64(1000 / 25);
     QTest::newRow("wave: a second")
         << Writer([](const QString& f) { return WriteWav(f, "a.wav", {3000, 8000, 1, 16}); })
         << qint64(1500) << qint64(1000);

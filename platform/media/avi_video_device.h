@@ -13,9 +13,4 @@ protected:
     bool Speaks(TMPTimeFormats format) const override;
     qint64 ToUnits(gint64 nanoseconds) const override;
     gint64 ToNanoseconds(qint64 units) const override;
-    gint64 StepLength() const override;
-
-private:
-    int rateNumerator_ = 0; // frames a rateDenominator_ seconds; 0 while unknown
-    int rateDenominator_ = 1;
 };

@@ -18,9 +18,40 @@ void PipelineDevice::Open(const QString& fileName)
     fileSize_ = file.isFile() ? file.size() : -1;
     pipeline_ = std::make_unique<MediaPipeline>(Build(fileName));
     pipeline_->Pause();
+    ReadFrameRate();
     Ready();
     if (LengthNs() <= 0)
         throw EMCIDeviceError(QStringLiteral("The medium holds nothing to play"));
+}
+
+void PipelineDevice::ReadFrameRate()
+{
+    // Only a playbin tells its video stream; other pipelines carry sound.
+    GstElement* element = pipeline_->Element();
+    if (!g_signal_lookup("get-video-pad", G_OBJECT_TYPE(element)))
+        return;
+    GstPad* pad = nullptr;
+    g_signal_emit_by_name(element, "get-video-pad", 0, &pad);
+    if (!pad)
+        return;
+    if (GstCaps* caps = gst_pad_get_current_caps(pad)) {
+        gst_structure_get_fraction(gst_caps_get_structure(caps, 0), "framerate", &rateNumerator_,
+                                   &rateDenominator_);
+        gst_caps_unref(caps);
+    }
+    gst_object_unref(pad);
+    // A variable frame rate is given as 0/1.
+    if (rateNumerator_ <= 0 || rateDenominator_ <= 0) {
+        rateNumerator_ = 0;
+        rateDenominator_ = 1;
+    }
+}
+
+gint64 PipelineDevice::StepLength() const
+{
+    if (rateNumerator_ == 0)
+        return GST_SECOND;
+    return gst_util_uint64_scale_round(GST_SECOND, rateDenominator_, rateNumerator_);
 }
 
 GstElement* PipelineDevice::MakeSink(const QString& description)

@@ -38,8 +38,9 @@ protected:
     virtual bool Speaks(TMPTimeFormats format) const { return format == tfMilliseconds; }
     virtual qint64 ToUnits(gint64 nanoseconds) const;
     virtual gint64 ToNanoseconds(qint64 units) const;
-    // How far Step and Back move.
-    virtual gint64 StepLength() const { return GST_SECOND; }
+    // How far Step and Back move: a frame of a video, a second of anything
+    // else.
+    gint64 StepLength() const;
 
     // A playbin for the file, with the sinks the settings name.
     GstElement* MakePlaybin(const QString& fileName) const;
@@ -58,8 +59,14 @@ protected:
     TMPTimeFormats format_;
     // What the device learned of the medium's length beyond GStreamer's figure.
     gint64 knownLength_ = -1;
+    // The video's frames a rateDenominator_ seconds; 0 for a medium without
+    // pictures.
+    int rateNumerator_ = 0;
+    int rateDenominator_ = 1;
 
 private:
+    void ReadFrameRate();
+
     std::unique_ptr<MediaPipeline> pipeline_;
     QString fileName_;
     qint64 fileSize_ = -1; // at opening; -1 when the name is no regular file
