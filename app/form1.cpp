@@ -154,13 +154,7 @@ void TForm1::ShapeWindow()
 
 int TForm1::HitTest(QPoint screenPos, QPoint windowPos)
 {
-    const int x = screenPos.x();
-    const int y = screenPos.y();
-    const int left = windowPos.x();
-    const int top = windowPos.y();
-    if (left + 11 < x && x < left + 360 && top + 7 < y && y < top + 20)
-        return HTCAPTION;
-    return HTCLIENT;
+    return BandHitTest(screenPos, windowPos, 11, 7, 360, 20);
 }
 
 void TForm1::ImageButton1Click()

@@ -225,14 +225,8 @@ void TForm2::ShapeWindow()
 
 int TForm2::HitTest(QPoint screenPos, QPoint windowPos)
 {
-    const int x = screenPos.x();
-    const int y = screenPos.y();
-    const int left = windowPos.x();
-    const int top = windowPos.y();
     // 500 lies beyond the window's width: the band runs to the right edge.
-    if (left + 11 < x && x < left + 500 && top + 7 < y && y < top + 50)
-        return HTCAPTION;
-    return HTCLIENT;
+    return BandHitTest(screenPos, windowPos, 11, 7, 500, 50);
 }
 
 QString TForm2::FullPath(const QString& name) const

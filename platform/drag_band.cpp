@@ -4,6 +4,14 @@
 #include <QWidget>
 #include <QWindow>
 
+int BandHitTest(QPoint screenPos, QPoint windowPos, int left, int top, int right, int bottom)
+{
+    const QPoint at = screenPos - windowPos;
+    if (left < at.x() && at.x() < right && top < at.y() && at.y() < bottom)
+        return HTCAPTION;
+    return HTCLIENT;
+}
+
 TDragBand::TDragBand(QWidget* window, HitTest hitTest, const QList<QWidget*>& windowlessControls)
     : QObject(window), window_(window), hitTest_(std::move(hitTest))
 {

@@ -11,6 +11,11 @@ class QWidget;
 // The window system's answers to "what lies under the pointer".
 enum HitTestCode { HTCLIENT = 1, HTCAPTION = 2 };
 
+// The answer of a window's hit-test handler when a band of its surface is its
+// title bar: "caption" strictly between the band's limits, which are given
+// relative to the window's top-left corner; the window's client otherwise.
+int BandHitTest(QPoint screenPos, QPoint windowPos, int left, int top, int right, int bottom);
+
 // Lets a borderless window be dragged by a band of its surface, as by a
 // title bar. The window's hit-test handler decides, from the pointer's screen
 // position, where the band is; a press there moves the window. The window's
