@@ -4,6 +4,10 @@
 #include "platform/media/sound_font.h"
 
 #include <QFile>
+// The header declares C functions without saying so.
+extern "C" {
+#include <libinstpatch/misc.h>
+}
 
 SequencerDevice::SequencerDevice(const DeviceSettings& settings)
     : PipelineDevice(settings, tfMilliseconds)
@@ -22,6 +26,12 @@ GstElement* SequencerDevice::Build(const QString& fileName)
             "No General MIDI soundfont is installed; install the package timgm6mb-soundfont "
             "or fluid-soundfont-gm"));
     soundFont_ = QFile::encodeName(font);
+    // FluidSynth sets libinstpatch up for each synthesizer it makes and takes
+    // it down with the last one, and each setting-up leaks the type
+    // properties it registers (about 2.6 kB a MIDI file played). Held set up
+    // once, it is set up only once.
+    static const bool instpatchHeld = (ipatch_init(), true);
+    Q_UNUSED(instpatchHeld);
     GstElement* playbin = MakePlaybin(fileName);
     g_signal_connect(playbin, "element-setup", G_CALLBACK(SetUpElement), this);
     return playbin;
