@@ -8,14 +8,15 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 work=$here/build-fuzz
 
-# The seeds come from the test fixtures, built by the plain build.
-"$here/scripts/build.sh" "$here/build"
+# The seeds come from the test fixtures' corpus writer, in the plain build.
+[ -f "$here/build/CMakeCache.txt" ] || "$here/scripts/build.sh" "$here/build"
+cmake --build "$here/build" --target write_bad_media -j "$(nproc)" >/dev/null
 rm -rf "$work/seeds"
 mkdir -p "$work/seeds" "$work/findings"
 "$here/build/tests/write_bad_media" "$work/seeds"
 
 cmake -S "$here/fuzz" -B "$work" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$work" -j "$(nproc)"
+cmake --build "$work" -j "$(nproc)" >/dev/null
 
 for target in "$work"/fuzz_*; do
   [ -x "$target" ] || continue

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the suite twice (plain into build/, with
 # AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer into
-# build-asan/) and runs every test headless in both builds at once.
+# build-asan/), then runs at once: every test headless in both builds, a short
+# soak of the whole program, and a short run of each fuzz target.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/install-deps.sh"
@@ -9,19 +10,25 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/build.sh" "$here/build-asan" -DTUNOVAR_SANITIZE=ON
 export QT_QPA_PLATFORM=offscreen
 
-# Each run writes its own log, shown whole when both are done, so the two
+# Each job writes its own log, shown whole when all are done, so that their
 # reports do not interleave.
-status=0
+logs=$here/build/test-logs
+mkdir -p "$logs"
 pids=()
-for build in build build-asan; do
-  (cd "$here/$build" && ctest --output-on-failure -j "$(nproc)" >ctest.log 2>&1) &
-  pids+=($!)
+ctest --test-dir "$here/build" --output-on-failure -j "$(nproc)" >"$logs/tests.log" 2>&1 &
+pids+=($!)
+ctest --test-dir "$here/build-asan" --output-on-failure -j "$(nproc)" >"$logs/tests-asan.log" 2>&1 &
+pids+=($!)
+"$here/build/bench/bench_soak" 200 >"$logs/soak.log" 2>&1 &
+pids+=($!)
+"$here/fuzz/run.sh" 15 >"$logs/fuzz.log" 2>&1 &
+pids+=($!)
+status=0
+for pid in "${pids[@]}"; do
+  wait "$pid" || status=1
 done
-for i in 0 1; do
-  wait "${pids[$i]}" || status=1
-done
-for build in build build-asan; do
-  echo "== $build"
-  cat "$here/$build/ctest.log"
+for name in tests tests-asan soak fuzz; do
+  echo "== $name"
+  grep -v 'This plugin does not support' "$logs/$name.log" || true
 done
 exit $status
