@@ -1,6 +1,9 @@
 #include "platform/track_bar.h"
 
+#include <QEvent>
+#include <QPainter>
 #include <QStyle>
+#include <QStyleOptionSlider>
 
 TTrackBar::TTrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent)
 {
@@ -17,6 +20,7 @@ void TTrackBar::SpaceTickMarks()
 {
     const qint64 range = qint64(maximum()) - minimum();
     setTickInterval(10 * static_cast<int>(range / (10LL * qMax(1, width())) + 1));
+    tickMarks_ = QPixmap();
 }
 
 void TTrackBar::sliderChange(SliderChange change)
@@ -34,4 +38,36 @@ void TTrackBar::resizeEvent(QResizeEvent* event)
     SpaceTickMarks();
     paintedThumb_ = ThumbPixel();
     QSlider::resizeEvent(event);
+}
+
+void TTrackBar::changeEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::EnabledChange:
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+        tickMarks_ = QPixmap();
+        break;
+    default:
+        break;
+    }
+    QSlider::changeEvent(event);
+}
+
+void TTrackBar::paintEvent(QPaintEvent*)
+{
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    if (tickMarks_.isNull()) {
+        tickMarks_ = QPixmap(size() * devicePixelRatio());
+        tickMarks_.setDevicePixelRatio(devicePixelRatio());
+        tickMarks_.fill(Qt::transparent);
+        QPainter marks(&tickMarks_);
+        option.subControls = QStyle::SC_SliderTickmarks;
+        style()->drawComplexControl(QStyle::CC_Slider, &option, &marks, this);
+    }
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, tickMarks_);
+    option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+    style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QSlider>
 
 // The position bar: a horizontal slider with a tick mark every 10 units below
@@ -16,10 +17,16 @@ public:
 protected:
     void sliderChange(SliderChange change) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     int ThumbPixel() const;
     void SpaceTickMarks();
 
     int paintedThumb_ = -1;
+    // Hundreds of blended lines that change only with the range, the size or
+    // the look, while the thumb moves several times a second: the style draws
+    // them once into this picture, which is dropped when they may change.
+    QPixmap tickMarks_;
 };
