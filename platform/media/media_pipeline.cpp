@@ -15,6 +15,7 @@ MediaPipeline::MediaPipeline(GstElement* pipeline)
 
 MediaPipeline::~MediaPipeline()
 {
+    DropSinks();
     gst_element_set_state(pipeline_, GST_STATE_NULL);
     gst_bus_set_sync_handler(bus_, nullptr, nullptr, nullptr);
     gst_bus_set_flushing(bus_, TRUE);
@@ -124,6 +125,8 @@ void MediaPipeline::WaitForState()
         Drain();
         if (!failure_.isEmpty())
             Raise({});
+        if (sinks_.empty())
+            FindSinks();
         return;
     case GST_STATE_CHANGE_ASYNC:
         Raise(QStringLiteral("The device did not answer within %1 seconds")
@@ -148,6 +151,7 @@ void MediaPipeline::Play()
 
 void MediaPipeline::Shutdown()
 {
+    DropSinks(); // a pipeline may be built anew on its way back up
     target_ = GST_STATE_NULL;
     gst_element_set_state(pipeline_, GST_STATE_NULL);
 }
@@ -172,10 +176,50 @@ bool MediaPipeline::WaitForEnd()
     return ended_;
 }
 
+void MediaPipeline::FindSinks()
+{
+    GstIterator* elements = gst_bin_iterate_recurse(GST_BIN(pipeline_));
+    GValue item = G_VALUE_INIT;
+    bool done = false;
+    while (!done) {
+        switch (gst_iterator_next(elements, &item)) {
+        case GST_ITERATOR_OK:
+            if (auto* element = GST_ELEMENT(g_value_get_object(&item));
+                !GST_IS_BIN(element) && GST_OBJECT_FLAG_IS_SET(element, GST_ELEMENT_FLAG_SINK))
+                sinks_.push_back(GST_ELEMENT(gst_object_ref(element)));
+            g_value_reset(&item);
+            break;
+        case GST_ITERATOR_RESYNC:
+            DropSinks();
+            gst_iterator_resync(elements);
+            break;
+        default:
+            done = true;
+        }
+    }
+    g_value_unset(&item);
+    gst_iterator_free(elements);
+}
+
+void MediaPipeline::DropSinks()
+{
+    for (GstElement* sink : sinks_)
+        gst_object_unref(sink);
+    sinks_.clear();
+}
+
 gint64 MediaPipeline::Position()
 {
-    gint64 position = -1;
-    return gst_element_query_position(pipeline_, GST_FORMAT_TIME, &position) ? position : -1;
+    // As a bin answers: the furthest any of its sinks has played.
+    gint64 furthest = -1;
+    for (GstElement* sink : sinks_) {
+        gint64 position = -1;
+        if (gst_element_query_position(sink, GST_FORMAT_TIME, &position))
+            furthest = qMax(furthest, position);
+    }
+    if (furthest < 0 && !gst_element_query_position(pipeline_, GST_FORMAT_TIME, &furthest))
+        furthest = -1;
+    return furthest;
 }
 
 gint64 MediaPipeline::Duration()

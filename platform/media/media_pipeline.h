@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <gst/gst.h>
 
+#include <vector>
+
 // One GStreamer pipeline owned from start to end: state changes that wait
 // with a bound, the bus read on the caller's thread when asked, and a
 // teardown that leaves nothing behind (state NULL, bus flushed, every
@@ -47,6 +49,8 @@ public:
 
 private:
     void WaitForState();
+    void FindSinks();
+    void DropSinks();
     void Handle(GstMessage* message); // takes the message
     [[noreturn]] void Raise(const QString& fallback);
     static GstBusSyncReply Filter(GstBus* bus, GstMessage* message, gpointer);
@@ -59,4 +63,8 @@ private:
     QString failure_;
     QStringList missing_;
     GstMessage* toc_ = nullptr;
+    // The elements that play the medium out, found once it is ready: asking
+    // a playbin for its position walks every bin down to them, several times
+    // the work of asking them, and the monitor asks twice every 10 ms.
+    std::vector<GstElement*> sinks_;
 };
