@@ -1,6 +1,9 @@
 // CPU time of playing one WAV to its end: gst-play-1.0, then the player (both
 // windows, the real player control and the 10 ms monitor, everything but
-// main()) playing the same file to the same sink, in one run.
+// main()) playing the same file to the same sink, in one run. Last, the least
+// a program with the player's monitor can spend: a bare playbin playing the
+// file to that sink while a Qt event loop looks at its bus every 10 ms and
+// does nothing else.
 //
 //   bench_playback_cpu [SECONDS] [SINK]      (see playback.sh)
 #include "platform/image_button.h"
@@ -9,11 +12,13 @@
 #include "tests/fixtures/player_windows.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <chrono>
+#include <gst/gst.h>
 #include <cstdio>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -80,6 +85,37 @@ std::pair<Cost, Cost> PlayInPlayer(const QString& file, const QString& sink, boo
     return {loaded - before, played - loaded};
 }
 
+Cost PlayWithBareTimer(const QString& file, const QString& sink)
+{
+    GstElement* playbin = gst_element_factory_make("playbin", nullptr);
+    gchar* uri = gst_filename_to_uri(QFile::encodeName(file).constData(), nullptr);
+    g_object_set(playbin, "uri", uri, "audio-sink",
+                 gst_parse_bin_from_description(sink.toUtf8().constData(), TRUE, nullptr),
+                 nullptr);
+    g_free(uri);
+    GstBus* bus = gst_element_get_bus(playbin);
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (GstMessage* end = gst_bus_pop_filtered(
+                bus, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))) {
+            gst_message_unref(end);
+            loop.quit();
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    const Cost before = Usage(start);
+    gst_element_set_state(playbin, GST_STATE_PLAYING);
+    tick.start();
+    loop.exec();
+    gst_element_set_state(playbin, GST_STATE_NULL);
+    const Cost played = Usage(start) - before;
+    gst_object_unref(bus);
+    gst_object_unref(playbin);
+    return played;
+}
+
 Cost PlayInGstPlay(const QString& file, const QString& sink)
 {
     QByteArray sinkOption = "--audiosink=" + sink.toUtf8();
@@ -129,4 +165,8 @@ int main(int argc, char* argv[])
         std::printf("  cpu ratio to gst-play-1.0: %.2f\n",
                     (both.userS + both.systemS) / (gstPlay.userS + gstPlay.systemS));
     }
+    const Cost floor = PlayWithBareTimer(file, sink);
+    Print("playbin + bare 10 ms Qt timer", floor);
+    std::printf("  cpu ratio to gst-play-1.0: %.2f\n",
+                (floor.userS + floor.systemS) / (gstPlay.userS + gstPlay.systemS));
 }
