@@ -1,6 +1,7 @@
 #include "open_files/form2.h"
 
 #include "app/form1.h"
+#include "open_files/outline.h"
 #include "platform/access_btn.h"
 #include "platform/application.h"
 #include "platform/drag_band.h"
@@ -19,18 +20,6 @@
 #include <QScreen>
 
 namespace {
-
-// The outline: the corners cut in small steps, and a step down in the top
-// edge at the right.
-constexpr QPoint Outline[] = {
-    {10, 2},   {9, 3},    {8, 3},    {7, 4},    {6, 5},    {5, 6},    {4, 7},
-    {4, 8},    {4, 9},    {3, 10},   {3, 301},  {4, 302},  {4, 303},  {5, 304},
-    {6, 305},  {7, 306},  {8, 307},  {9, 308},  {10, 309}, {11, 310}, {471, 310},
-    {472, 309}, {473, 308}, {474, 307}, {475, 306}, {476, 305}, {477, 304}, {478, 303},
-    {478, 302}, {479, 301}, {479, 17}, {478, 16}, {478, 15}, {477, 14}, {476, 13},
-    {475, 12}, {474, 11}, {473, 10}, {472, 10}, {471, 9},  {312, 9},  {311, 8},
-    {310, 8},  {309, 7},  {308, 6},  {307, 5},  {306, 4},  {305, 3},  {304, 2},
-};
 
 const QString FileTypes = QStringLiteral(
     "Midi Files|*.mid|Wave Audio Files|*.wav|Roland Midi Files|*.rmi|CD Audio Files|*.cda|"
@@ -214,7 +203,7 @@ void TForm2::FormShow()
 
 void TForm2::ShapeWindow()
 {
-    const QRegion region = CreatePolygonRgn(Outline, WINDING);
+    const QRegion region = CreatePolygonRgn(OpenFilesOutline, WINDING);
     if (region.isEmpty()) {
         TApplication::Instance().MessageBox(QStringLiteral("CreatePolygonRgn failed!"));
         return;

@@ -2,6 +2,8 @@
 // as PNG files into <outdir>. The build runs it, so the pictures always match
 // the window layouts they are drawn for, and nothing binary lives in the tree.
 
+#include "open_files/outline.h"
+
 #include <QDir>
 #include <QFont>
 #include <QGuiApplication>
@@ -61,19 +63,6 @@ const qreal DisplayDividerX = 161.5;
 const QRectF TransportTray(8.5, 80.5, 383, 33);
 
 const QSize OpenFilesSize(483, 311);
-// The Open Files window's outline, in window coordinates, joined in order and
-// filled by the winding rule. The window code in open_files/ keeps its own copy
-// to cut the window's region: this tool is a separate program run at build
-// time and links nothing of the player.
-const QPoint OpenFilesOutline[] = {
-    {10, 2},    {9, 3},     {8, 3},     {7, 4},     {6, 5},     {5, 6},     {4, 7},
-    {4, 8},     {4, 9},     {3, 10},    {3, 301},   {4, 302},   {4, 303},   {5, 304},
-    {6, 305},   {7, 306},   {8, 307},   {9, 308},   {10, 309},  {11, 310},  {471, 310},
-    {472, 309}, {473, 308}, {474, 307}, {475, 306}, {476, 305}, {477, 304}, {478, 303},
-    {478, 302}, {479, 301}, {479, 17},  {478, 16},  {478, 15},  {477, 14},  {476, 13},
-    {475, 12},  {474, 11},  {473, 10},  {472, 10},  {471, 9},   {312, 9},   {311, 8},
-    {310, 8},   {309, 7},   {308, 6},   {307, 5},   {306, 4},   {305, 3},   {304, 2},
-};
 const int OpenFilesTitleBottom = 44;
 // Under the folder tree and the two lists.
 const QRect OpenFilesPanel(12, 50, 459, 228);
