@@ -137,15 +137,27 @@ void TestMonitor::barFollowsTheUnit()
     ScriptedDevices devices(*windows.form1.MediaPlayer1);
     devices.Script(One, {2000, byteLength, {}});
     windows.ChoosePlayList({One});
-    QCOMPARE(windows.form1.TrackBar1->maximum(), 2000);
+    TTrackBar* bar = windows.form1.TrackBar1;
+    QCOMPARE(bar->maximum(), 2000);
+    bar->grab(); // drawn once in milliseconds, as the user saw it at loading
     windows.form1.PlayBtnClick();
     windows.form1.Timer1->stop();
     devices.Current()->MoveTo(byteLength > INT_MAX ? 1000 : 500);
 
     windows.form1.Timer1Timer();
-    QCOMPARE(windows.form1.TrackBar1->maximum(), maximum);
-    QCOMPARE(windows.form1.TrackBar1->value(), value);
-    QCOMPARE(windows.form1.TrackBar1->tickInterval(), tickInterval);
+    QCOMPARE(bar->maximum(), maximum);
+    QCOMPARE(bar->value(), value);
+    QCOMPARE(bar->tickInterval(), tickInterval);
+    // Drawn anew for the new unit: the same as a bar made for it.
+    TTrackBar madeForIt(nullptr);
+    madeForIt.setPalette(bar->palette());
+    madeForIt.resize(bar->size());
+    madeForIt.setRange(0, maximum);
+    madeForIt.setValue(value);
+    const auto picture = [](TTrackBar& shown) {
+        return shown.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    };
+    QCOMPARE(picture(*bar), picture(madeForIt));
 }
 
 void TestMonitor::playListEnd_data()
