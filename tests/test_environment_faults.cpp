@@ -9,6 +9,7 @@
 #include "platform/image_button.h"
 #include "platform/media/media_player.h"
 #include "tests/fixtures/error_boxes.h"
+#include "tests/fixtures/hidden_decoders.h"
 #include "tests/fixtures/media_files.h"
 #include "tests/fixtures/player_windows.h"
 
@@ -18,7 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gst/gst.h>
-#include <gst/pbutils/pbutils.h>
+#include <memory>
 #include <unistd.h>
 
 class TestEnvironmentFaults : public QObject {
@@ -153,21 +154,14 @@ private slots:
     {
         const QString folder = NewFolder(QStringLiteral("synth"));
         WriteMidi(folder, QStringLiteral("tune.mid"));
-        GstPluginFeature* synth = gst_registry_lookup_feature(gst_registry_get(), "fluiddec");
-        QVERIFY(synth);
-        const guint rank = gst_plugin_feature_get_rank(synth);
-        gst_plugin_feature_set_rank(synth, GST_RANK_NONE);
-        GstCaps* events = gst_caps_from_string("audio/x-midi-event");
-        gchar* description = gst_pb_utils_get_decoder_description(events);
-        const QString missing = QString::fromUtf8(description);
-        g_free(description);
-        gst_caps_unref(events);
+        auto synth = std::make_unique<HiddenDecoders>("audio/x-midi-event");
+        QVERIFY(synth->Any());
+        const QString missing = synth->Description();
 
         auto windows = NewProgram();
         ErrorBoxes boxes;
         MakePlayList(*windows, folder, QStringLiteral("*.mid"));
-        gst_plugin_feature_set_rank(synth, rank);
-        gst_object_unref(synth);
+        synth.reset();
 
         QCOMPARE(boxes.texts.size(), 1);
         QVERIFY2(boxes.texts.first().contains(missing), qPrintable(boxes.texts.first()));

@@ -3,13 +3,12 @@
 
 #include "platform/errors.h"
 #include "platform/media/media_player.h"
+#include "tests/fixtures/hidden_decoders.h"
 #include "tests/fixtures/media_files.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
-#include <gst/gst.h>
-#include <gst/pbutils/pbutils.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,31 +54,6 @@ void AsUnprivileged(const std::function<void()>& open)
     }
     if (root && seteuid(0) != 0)
         qFatal("cannot take privileges back");
-}
-
-// Decoders that take this kind of input, leaving out those that take anything.
-QList<GstPluginFeature*> DecodersOf(const char* mediaType)
-{
-    GstCaps* caps = gst_caps_from_string(mediaType);
-    GList* all = gst_element_factory_list_get_elements(GST_ELEMENT_FACTORY_TYPE_DECODER, GST_RANK_NONE);
-    GList* matching = gst_element_factory_list_filter(all, caps, GST_PAD_SINK, FALSE);
-    QList<GstPluginFeature*> decoders;
-    for (GList* item = matching; item; item = item->next) {
-        auto* factory = GST_ELEMENT_FACTORY(item->data);
-        bool takesAnything = false;
-        for (const GList* t = gst_element_factory_get_static_pad_templates(factory); t; t = t->next) {
-            auto* pad = static_cast<GstStaticPadTemplate*>(t->data);
-            GstCaps* padCaps = gst_static_caps_get(&pad->static_caps);
-            takesAnything |= pad->direction == GST_PAD_SINK && gst_caps_is_any(padCaps);
-            gst_caps_unref(padCaps);
-        }
-        if (!takesAnything)
-            decoders << GST_PLUGIN_FEATURE(gst_object_ref(factory));
-    }
-    gst_plugin_feature_list_free(matching);
-    gst_plugin_feature_list_free(all);
-    gst_caps_unref(caps);
-    return decoders;
 }
 
 } // namespace
@@ -246,26 +220,11 @@ void TestMediaBadInput::missingDecoder()
     // Motion JPEG is what the AVI fixture holds; without its decoders GStreamer
     // can only say which one it lacks.
     const QString avi = WriteAvi(folder_->path(), "clip.avi");
-    const QList<GstPluginFeature*> decoders = DecodersOf("image/jpeg");
-    QVERIFY(!decoders.isEmpty());
-    QList<guint> ranks;
-    for (GstPluginFeature* decoder : decoders) {
-        ranks << gst_plugin_feature_get_rank(decoder);
-        gst_plugin_feature_set_rank(decoder, GST_RANK_NONE);
-    }
-    GstCaps* jpeg = gst_caps_from_string("image/jpeg");
-    gchar* description = gst_pb_utils_get_decoder_description(jpeg);
-    const QString wanted = QString::fromUtf8(description);
-    g_free(description);
-    gst_caps_unref(jpeg);
+    const HiddenDecoders jpeg("image/jpeg");
+    QVERIFY(jpeg.Any());
 
     auto player = NewPlayer();
-    ExpectRefused(*player, avi, wanted);
-
-    for (int i = 0; i < decoders.size(); ++i) {
-        gst_plugin_feature_set_rank(decoders[i], ranks[i]);
-        gst_object_unref(decoders[i]);
-    }
+    ExpectRefused(*player, avi, jpeg.Description());
 }
 
 void TestMediaBadInput::changedWhilePlaying_data()
