@@ -14,6 +14,11 @@
 
 #include <QFileInfo>
 #include <QLabel>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -134,7 +139,55 @@ private slots:
             QVERIFY2(!text.startsWith(QLatin1String("Unknown error")), qPrintable(text));
         }
         boxes_->texts.clear();
+        ExpectGoodPlays();
+    }
 
+    // A named pipe as the next entry of a play list: GStreamer would wait on
+    // it for a writer, or for bytes from one that never writes, and so would
+    // the window.
+    void playListReachesAPipe_data()
+    {
+        QTest::addColumn<bool>("idleWriter");
+        QTest::newRow("no writer") << false;
+        QTest::newRow("a writer that never writes") << true;
+    }
+
+    void playListReachesAPipe()
+    {
+        QFETCH(bool, idleWriter);
+        QTemporaryDir folder;
+        const QString pipe = folder.filePath(QStringLiteral("pipe.wav"));
+        const QByteArray bytes = QFile::encodeName(pipe);
+        QCOMPARE(mkfifo(bytes.constData(), 0600), 0);
+        const pid_t writer = idleWriter ? fork() : -1;
+        if (writer == 0) {
+            open(bytes.constData(), O_WRONLY);
+            pause();
+            _exit(0);
+        }
+        const auto stopWriter = qScopeGuard([writer] {
+            if (writer > 0) {
+                kill(writer, SIGKILL);
+                waitpid(writer, nullptr, 0);
+            }
+        });
+        boxes_->texts.clear();
+
+        windows_->ChoosePlayList({good_, pipe});
+        Press(Form1().PlayBtn);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes_->texts.size(), 1, 10000);
+        QVERIFY2(boxes_->texts.first().contains(QLatin1String("pipe.wav")),
+                 qPrintable(boxes_->texts.first()));
+        QVERIFY(EventLoopTurns());
+        QVERIFY(windows_->LetMonitorTick(5));
+        QCOMPARE(boxes_->texts.size(), 1);
+        boxes_->texts.clear();
+        ExpectGoodPlays();
+    }
+
+private:
+    void ExpectGoodPlays()
+    {
         // A good file right after plays normally.
         Open(good_, {});
         QCOMPARE(boxes_->texts, QStringList());

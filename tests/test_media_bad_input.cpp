@@ -8,8 +8,13 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cstdlib>
+#include <fcntl.h>
 #include <functional>
+#include <stdexcept>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // Makes the bad medium in the folder and returns the name to open.
@@ -63,8 +68,11 @@ class TestMediaBadInput : public QObject {
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
     void badMedium_data();
     void badMedium();
+    void fileThatBlocks_data();
+    void fileThatBlocks();
     void unreadableFile();
     void truncatedWavPlaysWhatThereIs();
     void noSoundFont();
@@ -80,6 +88,9 @@ private:
                        TMPDeviceTypes type = dtAutoSelect);
 
     std::unique_ptr<QTemporaryDir> folder_;
+    // What a test set up beside the player and takes down at its end: the
+    // other end of a pipe or terminal.
+    QList<std::function<void()>> undo_;
 };
 
 void TestMediaBadInput::initTestCase()
@@ -95,6 +106,12 @@ void TestMediaBadInput::init()
 {
     folder_ = std::make_unique<QTemporaryDir>();
     WriteWav(folder_->path(), "good.wav");
+}
+
+void TestMediaBadInput::cleanup()
+{
+    for (const auto& undo : std::exchange(undo_, {}))
+        undo();
 }
 
 std::unique_ptr<TMediaPlayer> TestMediaBadInput::NewPlayer() const
@@ -168,6 +185,61 @@ void TestMediaBadInput::badMedium()
     auto player = NewPlayer();
     ExpectRefused(*player, make(folder_->path()), wanted);
     // The program goes on: the player opens the next medium.
+    player->SetFileName(folder_->filePath("good.wav"));
+    player->Open();
+    player->Play();
+    QCOMPARE(player->Mode(), mpPlaying);
+}
+
+void TestMediaBadInput::fileThatBlocks_data()
+{
+    QTest::addColumn<Maker>("make");
+    const auto fifo = [](const QString& folder, const char* name) {
+        const QString path = QDir(folder).filePath(QLatin1String(name));
+        if (mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+            throw std::runtime_error("cannot make a named pipe");
+        return path;
+    };
+    // Opening waits for a writer.
+    for (const char* name : {"pipe.wav", "pipe.mid"})
+        QTest::addRow("named pipe %s", name) << Maker([=](const QString& f) { return fifo(f, name); });
+    // Reading waits for bytes, and so does the teardown of a pipeline that
+    // read.
+    for (const char* name : {"idle.wav", "idle.avi"})
+        QTest::addRow("named pipe with an idle writer %s", name) << Maker([=, this](const QString& f) {
+            const QString path = fifo(f, name);
+            // Another process, as a writer is: the player must hold
+            // nothing of the pipe itself.
+            const QByteArray bytes = QFile::encodeName(path);
+            const pid_t writer = fork();
+            if (writer == 0) {
+                open(bytes.constData(), O_WRONLY);
+                pause();
+                _exit(0);
+            }
+            undo_ << [writer] {
+                kill(writer, SIGKILL);
+                waitpid(writer, nullptr, 0);
+            };
+            return path;
+        });
+    QTest::newRow("terminal nobody types in") << Maker([this](const QString& f) {
+        const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+        undo_ << [terminal] { close(terminal); };
+        const QString path = QDir(f).filePath("tty.mpg");
+        if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0
+            || symlink(ptsname(terminal), QFile::encodeName(path).constData()) != 0)
+            throw std::runtime_error("cannot make a terminal");
+        return path;
+    });
+}
+
+void TestMediaBadInput::fileThatBlocks()
+{
+    QFETCH(Maker, make);
+    auto player = NewPlayer();
+    const QString path = make(folder_->path());
+    ExpectRefused(*player, path, QFileInfo(path).fileName());
     player->SetFileName(folder_->filePath("good.wav"));
     player->Open();
     player->Play();

@@ -2,7 +2,6 @@
 
 #include "platform/errors.h"
 
-#include <QFile>
 
 namespace {
 
@@ -53,9 +52,8 @@ void MpegVideoDevice::Ready()
 
 gint64 MpegVideoDevice::ScanLength() const
 {
-    gchar* uri = gst_filename_to_uri(QFile::encodeName(FileName()).constData(), nullptr);
-    GstElement* source = uri ? gst_element_make_from_uri(GST_URI_SRC, uri, nullptr, nullptr) : nullptr;
-    g_free(uri);
+    GstElement* source =
+        gst_element_make_from_uri(GST_URI_SRC, FileUri(FileName()).constData(), nullptr, nullptr);
     if (!source)
         return -1;
     MediaPipeline scan(gst_pipeline_new(nullptr));

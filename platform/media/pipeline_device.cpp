@@ -4,6 +4,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 PipelineDevice::PipelineDevice(const DeviceSettings& settings, TMPTimeFormats format)
     : settings_(settings), format_(format)
@@ -67,20 +70,40 @@ GstElement* PipelineDevice::MakeSink(const QString& description)
     return sink;
 }
 
-GstElement* PipelineDevice::MakePlaybin(const QString& fileName) const
+QByteArray PipelineDevice::FileUri(const QString& fileName)
 {
+    // GStreamer opens and reads a file on the thread that starts the
+    // pipeline and on its own, waiting as long as the file makes it: a named
+    // pipe or a terminal would hold the window, and then its teardown, for
+    // good. Only a regular file can be trusted to answer.
+    const QByteArray path = QFile::encodeName(fileName);
+    struct stat status;
+    if (stat(path.constData(), &status) != 0)
+        throw EMCIDeviceError(QStringLiteral("Cannot open \"%1\": %2")
+                                  .arg(fileName, QString::fromLocal8Bit(strerror(errno))));
+    if (!S_ISREG(status.st_mode))
+        throw EMCIDeviceError(QStringLiteral("\"%1\" is not a media file but a folder, a pipe, "
+                                             "a socket or a device")
+                                  .arg(fileName));
     // GLib makes the URI, resolving a relative name against the current
     // directory and escaping whatever bytes the name holds.
     GError* error = nullptr;
-    gchar* uri = gst_filename_to_uri(QFile::encodeName(fileName).constData(), &error);
+    gchar* uri = gst_filename_to_uri(path.constData(), &error);
     if (!uri) {
         const QString text = QString::fromUtf8(error->message);
         g_error_free(error);
         throw EMCIDeviceError(text);
     }
-    GstElement* playbin = GST_ELEMENT(gst_object_ref_sink(gst_element_factory_make("playbin", nullptr)));
-    g_object_set(playbin, "uri", uri, nullptr);
+    const QByteArray bytes(uri);
     g_free(uri);
+    return bytes;
+}
+
+GstElement* PipelineDevice::MakePlaybin(const QString& fileName) const
+{
+    const QByteArray uri = FileUri(fileName);
+    GstElement* playbin = GST_ELEMENT(gst_object_ref_sink(gst_element_factory_make("playbin", nullptr)));
+    g_object_set(playbin, "uri", uri.constData(), nullptr);
     // The player sets no volume, and GStreamer 1.22's playbin never frees the
     // volume element it adds for one.
     GParamSpec* flags = g_object_class_find_property(G_OBJECT_GET_CLASS(playbin), "flags");

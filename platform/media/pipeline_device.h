@@ -42,6 +42,9 @@ protected:
     // else.
     gint64 StepLength() const;
 
+    // The file's URI; raises EMCIDeviceError when the name is missing or
+    // names anything but a regular file.
+    static QByteArray FileUri(const QString& fileName);
     // A playbin for the file, with the sinks the settings name.
     GstElement* MakePlaybin(const QString& fileName) const;
     // A sink from its description, as gst-launch-1.0 reads one.
