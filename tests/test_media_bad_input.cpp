@@ -6,6 +6,7 @@
 #include "tests/fixtures/hidden_decoders.h"
 #include "tests/fixtures/media_files.h"
 
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <functional>
 #include <stdexcept>
 #include <csignal>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +25,32 @@ Q_DECLARE_METATYPE(Maker)
 Q_DECLARE_METATYPE(TMPDeviceTypes)
 
 namespace {
+
+// Text files that GStreamer's typefinding takes for lists of media elsewhere.
+enum class Listing { HlsOverHttp, DashOverHttp, HlsOfLocalFile, UriList, Sdp, Smil };
+
+QByteArray HlsList(const QString& uri)
+{
+    return QStringLiteral("#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:10\n"
+                          "#EXTINF:10.0,\n%1\n#EXT-X-ENDLIST\n")
+        .arg(uri)
+        .toUtf8();
+}
+
+QByteArray DashManifest(const QString& baseUri)
+{
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" type=\"static\" "
+               "mediaPresentationDuration=\"PT10S\" minBufferTime=\"PT1S\" "
+               "profiles=\"urn:mpeg:dash:profile:isoff-on-demand:2011\">\n"
+               "<BaseURL>%1</BaseURL>\n<Period><AdaptationSet mimeType=\"audio/mp4\">"
+               "<Representation id=\"a\" bandwidth=\"64000\" codecs=\"mp4a.40.2\">"
+               "<BaseURL>a.mp4</BaseURL><SegmentBase indexRange=\"0-100\"/></Representation>"
+               "</AdaptationSet></Period>\n</MPD>\n")
+        .arg(baseUri)
+        .toUtf8();
+}
 
 int OpenDescriptors()
 {
@@ -63,6 +91,8 @@ void AsUnprivileged(const std::function<void()>& open)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Listing)
+
 class TestMediaBadInput : public QObject {
     Q_OBJECT
 private slots:
@@ -73,6 +103,8 @@ private slots:
     void badMedium();
     void fileThatBlocks_data();
     void fileThatBlocks();
+    void listingOfMediaElsewhere_data();
+    void listingOfMediaElsewhere();
     void unreadableFile();
     void truncatedWavPlaysWhatThereIs();
     void noSoundFont();
@@ -244,6 +276,70 @@ void TestMediaBadInput::fileThatBlocks()
     player->Open();
     player->Play();
     QCOMPARE(player->Mode(), mpPlaying);
+}
+
+void TestMediaBadInput::listingOfMediaElsewhere_data()
+{
+    QTest::addColumn<Listing>("listing");
+    QTest::addColumn<QString>("extension");
+    for (const char* extension : {"wav", "mid", "rmi", "avi", "mpg"}) {
+        const QString ext = QLatin1String(extension);
+        QTest::addRow("HLS over HTTP .%s", extension) << Listing::HlsOverHttp << ext;
+        QTest::addRow("DASH over HTTP .%s", extension) << Listing::DashOverHttp << ext;
+        QTest::addRow("HLS of a local file .%s", extension) << Listing::HlsOfLocalFile << ext;
+        QTest::addRow("web addresses .%s", extension) << Listing::UriList << ext;
+        QTest::addRow("session description .%s", extension) << Listing::Sdp << ext;
+        QTest::addRow("SMIL presentation .%s", extension) << Listing::Smil << ext;
+    }
+}
+
+void TestMediaBadInput::listingOfMediaElsewhere()
+{
+    QFETCH(Listing, listing);
+    QFETCH(QString, extension);
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+    const QString web = QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort());
+    const QString other = WriteWav(folder_->path(), "other.wav");
+    // The kernel tells of every opening of the other file, by anyone.
+    const int openings = inotify_init1(IN_NONBLOCK);
+    QVERIFY(openings >= 0);
+    const auto closeOpenings = qScopeGuard([openings] { close(openings); });
+    QVERIFY(inotify_add_watch(openings, QFile::encodeName(other).constData(), IN_OPEN) >= 0);
+
+    const QString otherUri = QUrl::fromLocalFile(other).toString();
+    QByteArray bytes;
+    switch (listing) {
+    case Listing::HlsOverHttp: bytes = HlsList(web + "x.wav"); break;
+    case Listing::DashOverHttp: bytes = DashManifest(web); break;
+    case Listing::HlsOfLocalFile: bytes = HlsList(otherUri); break;
+    case Listing::UriList: bytes = (web + "x.wav\n" + otherUri + "\n").toUtf8(); break;
+    case Listing::Sdp:
+        bytes = QStringLiteral("v=0\r\no=- 0 0 IN IP4 127.0.0.1\r\ns=x\r\nc=IN IP4 127.0.0.1\r\n"
+                               "t=0 0\r\nm=audio %1 RTP/AVP 0\r\n")
+                    .arg(server.serverPort())
+                    .toUtf8();
+        break;
+    case Listing::Smil:
+        bytes = QStringLiteral("<?xml version=\"1.0\"?>\n<smil xmlns=\"http://www.w3.org/2001/SMIL20/"
+                               "Language\"><body><audio src=\"%1\"/>"
+                               "<audio src=\"%2\"/></body></smil>\n")
+                    .arg(web + "x.wav", otherUri)
+                    .toUtf8();
+        break;
+    }
+    auto player = NewPlayer();
+    ExpectRefused(*player, WriteFile(folder_->path(), "list." + extension, bytes),
+                  QStringLiteral("play list"));
+
+    int connections = 0;
+    while (server.waitForNewConnection(0)) {
+        delete server.nextPendingConnection();
+        ++connections;
+    }
+    QCOMPARE(connections, 0);
+    char event[sizeof(inotify_event) + NAME_MAX + 1];
+    QCOMPARE(read(openings, event, sizeof event), ssize_t(-1));
 }
 
 void TestMediaBadInput::unreadableFile()

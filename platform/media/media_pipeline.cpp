@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 
+#include <cstring>
 #include <gst/pbutils/pbutils.h>
 
 MediaPipeline::MediaPipeline(GstElement* pipeline)
@@ -11,18 +12,63 @@ MediaPipeline::MediaPipeline(GstElement* pipeline)
         gst_object_ref_sink(pipeline_);
     gst_pb_utils_init();
     gst_bus_set_sync_handler(bus_, Filter, nullptr, nullptr);
+    g_signal_connect(pipeline_, "deep-element-added", G_CALLBACK(GuardAutoplugger), this);
 }
 
 MediaPipeline::~MediaPipeline()
 {
     DropSinks();
     gst_element_set_state(pipeline_, GST_STATE_NULL);
+    g_signal_handlers_disconnect_by_data(pipeline_, this);
     gst_bus_set_sync_handler(bus_, nullptr, nullptr, nullptr);
     gst_bus_set_flushing(bus_, TRUE);
     if (toc_)
         gst_message_unref(toc_);
     gst_object_unref(bus_);
     gst_object_unref(pipeline_);
+}
+
+// Runs on GStreamer's threads as elements are made, anywhere in the pipeline.
+// A medium is a file the user chose, and GStreamer's automatic plugging
+// would follow a play list or streaming manifest in it to other files and
+// to the network; the players that plug elements are told to refuse those.
+void MediaPipeline::GuardAutoplugger(GstBin*, GstBin*, GstElement* element, MediaPipeline* pipeline)
+{
+    GstElementFactory* factory = gst_element_get_factory(element);
+    if (!factory
+        || !(g_str_equal(GST_OBJECT_NAME(factory), "decodebin")
+             || g_str_equal(GST_OBJECT_NAME(factory), "parsebin")))
+        return;
+    g_signal_connect(element, "autoplug-continue", G_CALLBACK(ContinueWith), pipeline);
+    g_signal_connect(element, "autoplug-select", G_CALLBACK(Select), pipeline);
+}
+
+// The media types GStreamer's typefinding gives to lists of media elsewhere
+// that no element follows, and that it would call a missing decoder.
+gboolean MediaPipeline::ContinueWith(GstElement*, GstPad*, GstCaps* caps, MediaPipeline* pipeline)
+{
+    static const char* const listings[] = {"text/uri-list", "application/sdp", "application/smil"};
+    if (!gst_caps_is_empty(caps) && !gst_caps_is_any(caps)) {
+        const gchar* type = gst_structure_get_name(gst_caps_get_structure(caps, 0));
+        for (const char* listing : listings)
+            if (g_str_equal(type, listing))
+                pipeline->refused_ = true;
+    }
+    return TRUE;
+}
+
+// Elements that fetch from the network or follow a manifest, whatever media
+// type they claim, by GStreamer's own classes of elements.
+int MediaPipeline::Select(GstElement*, GstPad*, GstCaps*, GstElementFactory* factory,
+                          MediaPipeline* pipeline)
+{
+    enum { Try, Expose, Skip }; // GstAutoplugSelectResult, which no header declares
+    const gchar* klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
+    if (klass && (strstr(klass, "Network") || strstr(klass, "Adaptive"))) {
+        pipeline->refused_ = true;
+        return Skip;
+    }
+    return Try;
 }
 
 // Runs on GStreamer's threads as messages are posted. Only what the player
@@ -104,6 +150,12 @@ GstMessage* MediaPipeline::TakeToc()
 void MediaPipeline::Raise(const QString& fallback)
 {
     Drain();
+    // What was refused leaves GStreamer nothing to play with, and it would
+    // call that a missing decoder.
+    if (refused_)
+        throw EMCIDeviceError(QStringLiteral(
+            "The file is a play list or a streaming manifest: the player plays media files, "
+            "never what a file refers to"));
     // A state change can fail a moment before the element that failed has
     // posted its error; its words are worth that moment.
     if (failure_.isEmpty() && missing_.isEmpty()) {

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <gst/gst.h>
 
+#include <atomic>
 #include <vector>
 
 // One GStreamer pipeline owned from start to end: state changes that wait
@@ -54,6 +55,10 @@ private:
     void Handle(GstMessage* message); // takes the message
     [[noreturn]] void Raise(const QString& fallback);
     static GstBusSyncReply Filter(GstBus* bus, GstMessage* message, gpointer);
+    static void GuardAutoplugger(GstBin*, GstBin*, GstElement* element, MediaPipeline* pipeline);
+    static gboolean ContinueWith(GstElement*, GstPad*, GstCaps* caps, MediaPipeline* pipeline);
+    static int Select(GstElement*, GstPad*, GstCaps*, GstElementFactory* factory,
+                      MediaPipeline* pipeline);
 
     GstElement* pipeline_;
     GstBus* bus_;
@@ -62,6 +67,9 @@ private:
     gint64 duration_ = -1; // -1 until asked, and again when GStreamer learns better
     QString failure_;
     QStringList missing_;
+    // Set on GStreamer's threads when the medium led to something other than
+    // itself.
+    std::atomic<bool> refused_ = false;
     GstMessage* toc_ = nullptr;
     // The elements that play the medium out, found once it is ready: asking
     // a playbin for its position walks every bin down to them, several times
