@@ -71,6 +71,29 @@ int OpenDescriptorsOf(const QString& path)
     return count;
 }
 
+// GStreamer's debug detail: a source position ("gstsouphttpsrc.c(1683)") or
+// an element's path in the pipeline ("/GstPlayBin:playbin0/").
+bool CarriesInternals(const QString& text)
+{
+    static const QRegularExpression internals(QStringLiteral("\\w\\.c\\(\\d+\\)|/Gst\\w+:"));
+    return text.contains(internals);
+}
+
+// What the program writes to standard error while it lives.
+class StandardError {
+public:
+    StandardError() { previous_ = qInstallMessageHandler(Collect); }
+    ~StandardError() { qInstallMessageHandler(previous_); }
+    static inline QString text;
+
+private:
+    static void Collect(QtMsgType, const QMessageLogContext&, const QString& message)
+    {
+        text += message + QLatin1Char('\n');
+    }
+    QtMessageHandler previous_;
+};
+
 // Runs `open` as a user who may not read root's files, when the test runs as
 // root, for whom no permission bit counts.
 void AsUnprivileged(const std::function<void()>& open)
@@ -105,6 +128,7 @@ private slots:
     void fileThatBlocks();
     void listingOfMediaElsewhere_data();
     void listingOfMediaElsewhere();
+    void errorDetailGoesToStandardError();
     void unreadableFile();
     void truncatedWavPlaysWhatThereIs();
     void noSoundFont();
@@ -172,6 +196,7 @@ void TestMediaBadInput::ExpectRefused(TMediaPlayer& player, const QString& fileN
         text = error.Text();
     }
     QVERIFY2(!text.isEmpty() && text != QStringLiteral("Unknown error code"), qPrintable(text));
+    QVERIFY2(!CarriesInternals(text), qPrintable(text));
     if (!wanted.isEmpty())
         QVERIFY2(text.contains(wanted), qPrintable(text));
     QVERIFY(!player.IsOpen());
@@ -340,6 +365,31 @@ void TestMediaBadInput::listingOfMediaElsewhere()
     QCOMPARE(connections, 0);
     char event[sizeof(inotify_event) + NAME_MAX + 1];
     QCOMPARE(read(openings, event, sizeof event), ssize_t(-1));
+}
+
+void TestMediaBadInput::errorDetailGoesToStandardError()
+{
+    // GStreamer says that it cannot tell what the file holds, and in its
+    // debug detail which of its elements found what.
+    const QString path = WriteFile(folder_->path(), "absurd.wav", AbsurdFormatWavBytes());
+    auto player = NewPlayer();
+    player->SetFileName(path);
+    StandardError::text.clear();
+    QString text;
+    {
+        const StandardError standardError;
+        try {
+            player->Open();
+        } catch (const EMCIDeviceError& error) {
+            text = error.Text();
+        }
+    }
+    QVERIFY(!text.isEmpty());
+    QVERIFY2(!CarriesInternals(text), qPrintable(text));
+    const QString written = StandardError::text;
+    QVERIFY2(written.contains(text) && CarriesInternals(written), qPrintable(written));
+    for (const QString& line : QString(written).remove(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        QVERIFY2(!text.contains(line.trimmed()), qPrintable(text));
 }
 
 void TestMediaBadInput::unreadableFile()

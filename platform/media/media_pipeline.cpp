@@ -112,11 +112,9 @@ void MediaPipeline::Handle(GstMessage* message)
             gchar* debug = nullptr;
             gst_message_parse_error(message, &error, &debug);
             failure_ = QString::fromUtf8(error->message);
-            // The debug text's last line often says what was wrong with
-            // the medium, where the message only says that something was.
-            const QString detail = QString::fromUtf8(debug).section(QLatin1Char('\n'), -1);
-            if (debug && detail != QString::fromUtf8(debug))
-                failure_ += QLatin1Char(' ') + detail;
+            // The debug detail names GStreamer's sources and elements: of use
+            // to whoever reads the program's output, not to the user.
+            qWarning("%s\n%s", error->message, debug ? debug : "");
             g_error_free(error);
             g_free(debug);
         }
