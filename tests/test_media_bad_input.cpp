@@ -3,6 +3,7 @@
 
 #include "platform/errors.h"
 #include "platform/media/media_player.h"
+#include "platform/media/sound_font.h"
 #include "tests/fixtures/hidden_decoders.h"
 #include "tests/fixtures/media_files.h"
 
@@ -132,6 +133,8 @@ private slots:
     void unreadableFile();
     void truncatedWavPlaysWhatThereIs();
     void noSoundFont();
+    void damagedSoundFont_data();
+    void damagedSoundFont();
     void noDisc();
     void missingDecoder();
     void changedWhilePlaying_data();
@@ -424,6 +427,30 @@ void TestMediaBadInput::noSoundFont()
     auto player = NewPlayer();
     player->SetSoundFontFolders({noFonts.path()});
     ExpectRefused(*player, WriteMidi(folder_->path(), "tune.mid"), QStringLiteral("timgm6mb-soundfont"));
+}
+
+void TestMediaBadInput::damagedSoundFont_data()
+{
+    QTest::addColumn<Maker>("make");
+    QTest::newRow("random bytes") << Maker([](const QString& f) {
+        return WriteFile(f, "noise.sf2", RandomBytes(5000, 9));
+    });
+    QTest::newRow("cut short") << Maker([](const QString& f) {
+        QFile font(FindSoundFont(SystemSoundFontFolders()));
+        if (!font.open(QIODevice::ReadOnly))
+            throw std::runtime_error("no soundfont is installed to cut short");
+        return WriteFile(f, "cut.sf2", font.read(100000));
+    });
+}
+
+void TestMediaBadInput::damagedSoundFont()
+{
+    QFETCH(Maker, make);
+    QTemporaryDir fonts;
+    const QString font = make(fonts.path());
+    auto player = NewPlayer();
+    player->SetSoundFontFolders({fonts.path()});
+    ExpectRefused(*player, WriteMidi(folder_->path(), "tune.mid"), font);
 }
 
 void TestMediaBadInput::noDisc()

@@ -28,6 +28,14 @@ MediaPipeline::~MediaPipeline()
     gst_object_unref(pipeline_);
 }
 
+namespace {
+
+const QLatin1String ListingRefused(
+    "The file is a play list or a streaming manifest: the player plays media files, never "
+    "what a file refers to");
+
+} // namespace
+
 // Runs on GStreamer's threads as elements are made, anywhere in the pipeline.
 // A medium is a file the user chose, and GStreamer's automatic plugging
 // would follow a play list or streaming manifest in it to other files and
@@ -52,7 +60,7 @@ gboolean MediaPipeline::ContinueWith(GstElement*, GstPad*, GstCaps* caps, MediaP
         const gchar* type = gst_structure_get_name(gst_caps_get_structure(caps, 0));
         for (const char* listing : listings)
             if (g_str_equal(type, listing))
-                pipeline->refused_ = true;
+                pipeline->Refuse(ListingRefused);
     }
     return TRUE;
 }
@@ -65,7 +73,7 @@ int MediaPipeline::Select(GstElement*, GstPad*, GstCaps*, GstElementFactory* fac
     enum { Try, Expose, Skip }; // GstAutoplugSelectResult, which no header declares
     const gchar* klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
     if (klass && (strstr(klass, "Network") || strstr(klass, "Adaptive"))) {
-        pipeline->refused_ = true;
+        pipeline->Refuse(ListingRefused);
         return Skip;
     }
     return Try;
@@ -92,6 +100,13 @@ GstBusSyncReply MediaPipeline::Filter(GstBus*, GstMessage* message, gpointer)
     // A dropped message is the handler's to free; it holds its sender.
     gst_message_unref(message);
     return GST_BUS_DROP;
+}
+
+void MediaPipeline::Refuse(const QString& why)
+{
+    const std::lock_guard lock(refusalMutex_);
+    if (refusal_.isEmpty())
+        refusal_ = why;
 }
 
 void MediaPipeline::Drain()
@@ -149,11 +164,12 @@ void MediaPipeline::Raise(const QString& fallback)
 {
     Drain();
     // What was refused leaves GStreamer nothing to play with, and it would
-    // call that a missing decoder.
-    if (refused_)
-        throw EMCIDeviceError(QStringLiteral(
-            "The file is a play list or a streaming manifest: the player plays media files, "
-            "never what a file refers to"));
+    // only say that it found nothing to play with.
+    {
+        const std::lock_guard lock(refusalMutex_);
+        if (!refusal_.isEmpty())
+            throw EMCIDeviceError(refusal_);
+    }
     // A state change can fail a moment before the element that failed has
     // posted its error; its words are worth that moment.
     if (failure_.isEmpty() && missing_.isEmpty()) {

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <gst/gst.h>
 
-#include <atomic>
+#include <mutex>
 #include <vector>
 
 // One GStreamer pipeline owned from start to end: state changes that wait
@@ -47,6 +47,10 @@ public:
     // The first error the pipeline reported, in GStreamer's words; empty while
     // all is well.
     QString Failure() const { return failure_; }
+    // Says why the player itself refused a part of the medium as GStreamer
+    // set it up; when the pipeline then fails, the first reason given is its
+    // error. Any thread may call it.
+    void Refuse(const QString& why);
 
 private:
     void WaitForState();
@@ -67,9 +71,8 @@ private:
     gint64 duration_ = -1; // -1 until asked, and again when GStreamer learns better
     QString failure_;
     QStringList missing_;
-    // Set on GStreamer's threads when the medium led to something other than
-    // itself.
-    std::atomic<bool> refused_ = false;
+    std::mutex refusalMutex_;
+    QString refusal_;
     GstMessage* toc_ = nullptr;
     // The elements that play the medium out, found once it is ready: asking
     // a playbin for its position walks every bin down to them, several times

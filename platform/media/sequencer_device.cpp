@@ -41,7 +41,15 @@ GstElement* SequencerDevice::Build(const QString& fileName)
 void SequencerDevice::SetUpElement(GstElement*, GstElement* element, gpointer device)
 {
     GstElementFactory* factory = gst_element_get_factory(element);
-    if (factory && g_str_equal(GST_OBJECT_NAME(factory), "fluiddec"))
-        g_object_set(element, "soundfont",
-                     static_cast<SequencerDevice*>(device)->soundFont_.constData(), nullptr);
+    if (!factory || !g_str_equal(GST_OBJECT_NAME(factory), "fluiddec"))
+        return;
+    auto* sequencer = static_cast<SequencerDevice*>(device);
+    g_object_set(element, "soundfont", sequencer->soundFont_.constData(), nullptr);
+    // FluidSynth reads the soundfont as the synthesizer gets ready, and
+    // GStreamer takes a synthesizer that cannot get ready for a decoder that
+    // does not fit, then says that none is installed. Made ready here, before
+    // GStreamer tries it, the synthesizer tells what was wrong.
+    if (gst_element_set_state(element, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE)
+        sequencer->Pipeline().Refuse(QStringLiteral("The General MIDI soundfont %1 could not be read")
+                                         .arg(QFile::decodeName(sequencer->soundFont_)));
 }
