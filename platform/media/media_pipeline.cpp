@@ -37,9 +37,10 @@ const QLatin1String ListingRefused(
 } // namespace
 
 // Runs on GStreamer's threads as elements are made, anywhere in the pipeline.
-// A medium is a file the user chose, and GStreamer's automatic plugging
-// would follow a play list or streaming manifest in it to other files and
-// to the network; the players that plug elements are told to refuse those.
+// A medium is the one file the user chose, and GStreamer's automatic
+// plugging would follow a play list or streaming manifest in it to other
+// files and to the network; the bins that do the plugging are told to refuse
+// that.
 void MediaPipeline::GuardAutoplugger(GstBin*, GstBin*, GstElement* element, MediaPipeline* pipeline)
 {
     GstElementFactory* factory = gst_element_get_factory(element);

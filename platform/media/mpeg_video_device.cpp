@@ -2,7 +2,6 @@
 
 #include "platform/errors.h"
 
-
 namespace {
 
 bool HoldsElement(GstElement* bin, const char* factoryName)
