@@ -5,6 +5,7 @@
 #include "platform/image.h"
 #include "platform/image_button.h"
 #include "platform/media/media_player.h"
+#include "platform/mpris.h"
 #include "platform/regions.h"
 #include "platform/track_bar.h"
 
@@ -118,6 +119,11 @@ TImageButton* TForm1::CreateButton(const char* glyphDown, QRect geometry, const 
     button->SetGlyphDown(QPixmap(QStringLiteral(":/skin/%1.png").arg(QLatin1String(glyphDown))));
     button->setToolTip(hint);
     return button;
+}
+
+TMprisControls TForm1::MprisControls()
+{
+    return {this, MediaPlayer1, PlayBtn, StopBtn, PrevBtn, NextBtn, ImageButton3, &TrackName};
 }
 
 void TForm1::FormCreate()

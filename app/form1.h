@@ -9,6 +9,7 @@ class TForm2;
 class TImage;
 class TImageButton;
 class TMediaPlayer;
+struct TMprisControls;
 class TTrackBar;
 
 // The main window: the player's skinned face with its displays, position bar,
@@ -73,6 +74,8 @@ public:
     void Timer1Timer();
     // A path's last component with A to Z in lower case, as the displays show it.
     static QString TrackName(const QString& fileName);
+    // What the desktop's media keys press and read.
+    TMprisControls MprisControls();
 
 protected:
     void showEvent(QShowEvent* event) override;

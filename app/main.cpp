@@ -2,6 +2,7 @@
 #include "open_files/form2.h"
 #include "platform/application.h"
 #include "platform/just_one.h"
+#include "platform/mpris.h"
 
 #include <QApplication>
 
@@ -17,6 +18,9 @@ int main(int argc, char* argv[])
     TForm1 form1;
     TForm2 form2(form1);
     form1.Form2 = &form2;
+    // Without a session bus the player runs on without the desktop's media keys.
+    TMpris mpris(form1.MprisControls());
+    mpris.Register(QDBusConnection::sessionBus());
     form1.show();
     application.exec();
     return 0;

@@ -28,16 +28,32 @@ void TImageButton::mousePressEvent(QMouseEvent* event)
 {
     // A disabled button never gets here: Qt keeps mouse events from it, and
     // since it draws the same either way, it looks unchanged.
-    if (event->button() != Qt::LeftButton)
-        return;
-    pressing_ = true;
-    SetDown(checkBtn_ ? !down_ : true);
+    if (event->button() == Qt::LeftButton)
+        PressDown();
 }
 
 void TImageButton::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || !pressing_)
+    if (event->button() == Qt::LeftButton && pressing_)
+        Release(rect().contains(event->position().toPoint()));
+}
+
+void TImageButton::Press()
+{
+    if (!isEnabled())
         return;
+    PressDown();
+    Release(true);
+}
+
+void TImageButton::PressDown()
+{
+    pressing_ = true;
+    SetDown(checkBtn_ ? !down_ : true);
+}
+
+void TImageButton::Release(bool click)
+{
     pressing_ = false;
     const bool pressedDown = down_;
     if (groupIndex_ != 0)
@@ -46,7 +62,7 @@ void TImageButton::mouseReleaseEvent(QMouseEvent* event)
         SetDown(groupIndex_ != 0 ? true : pressedDown);
     else
         SetDown(false);
-    if (rect().contains(event->position().toPoint()))
+    if (click)
         emit Click();
 }
 

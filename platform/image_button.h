@@ -21,6 +21,9 @@ public:
     // Setting Down only changes the look: no handler runs, no other button moves.
     void SetDown(bool down);
     bool Down() const { return down_; }
+    // A press from elsewhere (the desktop's media keys), as a click of the
+    // mouse would make it: the same looks, the same handler; none while disabled.
+    void Press();
 
 signals:
     void Click();
@@ -31,6 +34,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void PressDown();
+    void Release(bool click);
     void ReleaseGroup();
 
     QPixmap glyphDown_;

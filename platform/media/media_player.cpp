@@ -32,6 +32,7 @@ void TMediaPlayer::Open()
     std::unique_ptr<MediaDevice> device = factory_(fileName_, deviceType_, settings_);
     device->Open(fileName_);
     device_ = std::move(device);
+    emit Opened(device_->TimeFormat() == tfMilliseconds ? device_->Length() : -1);
 }
 
 void TMediaPlayer::Close()

@@ -69,6 +69,11 @@ public:
 
     TMPBtnType SelectedButton() const { return selected_; }
 
+signals:
+    // A medium is open and ready: its length in milliseconds, or -1 where
+    // the device's unit right after opening is not a time.
+    void Opened(qint64 milliseconds);
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
