@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 #include <random>
 #include <vector>
@@ -532,10 +533,15 @@ QImage OpenFiles() {
   return image;
 }
 
-QImage Icon() {
-  QImage image = NewImage(QSize(128, 128), QImage::Format_ARGB32_Premultiplied);
+// The program's icon, drawn on a 128-pixel grid and scaled by the painter,
+// so that every size is painted afresh rather than resampled.
+QImage Icon(int size = 128) {
+  QImage image = NewImage(QSize(size, size), QImage::Format_ARGB32_Premultiplied);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.scale(size / 128.0, size / 128.0);
+  const QSize grid(128, 128);
   const QRectF tile(6.5, 6.5, 115, 115);
   const QPainterPath shape = RoundedRect(tile, 24);
 
@@ -547,7 +553,7 @@ QImage Icon() {
   painter.fillPath(shape, metal);
   painter.save();
   painter.setClipPath(shape);
-  painter.drawImage(0, 0, BrushedTexture(image.size(), 20));
+  painter.drawImage(0, 0, BrushedTexture(grid, 20));
   painter.restore();
 
   const QRectF screen = tile.adjusted(14, 14, -14, -14);
@@ -586,8 +592,8 @@ QImage Icon() {
 
 int main(int argc, char *argv[]) {
   QGuiApplication app(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: draw_skin <outdir>\n");
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: draw_skin <outdir> [icon size...]\n");
     return 2;
   }
   const QDir out(QString::fromLocal8Bit(argv[1]));
@@ -600,6 +606,15 @@ int main(int argc, char *argv[]) {
       {"face", Face(nullptr)}, {"about", About()}, {"open_files", OpenFiles()}, {"icon", Icon()}};
   for (const ButtonSpec &button : Buttons) {
     pictures.emplace_back(QString::fromUtf8(button.name) + "_down", PressedPicture(button));
+  }
+  // The desktop's icon theme takes the icon at each size the build asks for.
+  for (int i = 2; i < argc; ++i) {
+    const int size = std::atoi(argv[i]);
+    if (size <= 0) {
+      std::fprintf(stderr, "draw_skin: bad icon size %s\n", argv[i]);
+      return 2;
+    }
+    pictures.emplace_back(QStringLiteral("icon_%1").arg(size), Icon(size));
   }
   for (const auto &[name, image] : pictures) {
     const QString path = out.filePath(name + ".png");
