@@ -9,7 +9,8 @@ seconds=${1:-60}
 work=$here/build-fuzz
 
 # The seeds come from the test fixtures' corpus writer, in the plain build.
-[ -f "$here/build/CMakeCache.txt" ] || "$here/scripts/build.sh" "$here/build"
+# (The run command may have configured it without the tests.)
+cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
 cmake --build "$here/build" --target write_bad_media -j "$(nproc)" >/dev/null
 rm -rf "$work/seeds"
 mkdir -p "$work/seeds" "$work/findings"

@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages of debian-packages.txt that are not installed yet.
+# Installs the Debian packages of the given lists (file names in the project's
+# root, default debian-packages.txt) that are not installed yet.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-mapfile -t wanted < <(grep -v '^\s*#' "$here/debian-packages.txt" | grep -v '^\s*$')
+[ $# -gt 0 ] || set -- debian-packages.txt
+wanted=()
+for list in "$@"; do
+  mapfile -t -O "${#wanted[@]}" wanted < <(grep -v '^\s*#' "$here/$list" | grep -v '^\s*$')
+done
 missing=()
 for pkg in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the suite twice (plain into build/, with
-# AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer into
-# build-asan/), then runs at once: every test headless in both builds, a short
-# soak of the whole program, and a short run of each fuzz target.
+# Installs what is missing of both package lists, builds the suite twice
+# (plain into build/, with AddressSanitizer, LeakSanitizer and
+# UndefinedBehaviorSanitizer into build-asan/), then runs at once: every test
+# headless in both builds, a short soak of the whole program, and a short run
+# of each fuzz target.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-"$here/scripts/install-deps.sh"
-"$here/scripts/build.sh" "$here/build"
-"$here/scripts/build.sh" "$here/build-asan" -DTUNOVAR_SANITIZE=ON
+"$here/scripts/install-deps.sh" debian-packages.txt debian-packages-test.txt
+# Told each time: the run command builds the player alone into build/ too.
+"$here/scripts/build.sh" "$here/build" -DBUILD_TESTING=ON
+"$here/scripts/build.sh" "$here/build-asan" -DTUNOVAR_SANITIZE=ON -DBUILD_TESTING=ON
 export QT_QPA_PLATFORM=offscreen
 
 # Each job writes its own log, shown whole when all are done, so that their
