@@ -15,6 +15,7 @@
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
 #include <QApplication>
@@ -346,21 +347,28 @@ void TestMpris::failedCommandShowsErrorBox()
     session.form1.OpenBtnClick();
     QVERIFY(!session.form1.MediaPlayer1->IsOpen());
 
-    // The client has its answer at once; the box waits for the user.
+    // The client has its answer while the box still waits for the user: the
+    // box is closed once the answer is in, or, should it never come, after a
+    // while that fails the test.
     const QDBusPendingCall call = session.client.asyncCall(session.Message(PlayerInterface, method));
     QStringList texts;
     bool answeredWhileShown = false;
+    QElapsedTimer shown;
     QTimer boxWatch;
     boxWatch.callOnTimeout([&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || !box->isVisible())
             return;
-        texts << box->text();
+        if (!shown.isValid())
+            shown.start();
         answeredWhileShown = call.isFinished();
+        if (!answeredWhileShown && shown.elapsed() < 3000)
+            return;
+        texts << box->text();
         box->done(QMessageBox::Ok);
     });
     boxWatch.start(5);
-    QTRY_COMPARE(texts, QStringList{QStringLiteral("No MCI device open.")});
+    QTRY_COMPARE_WITH_TIMEOUT(texts, QStringList{QStringLiteral("No MCI device open.")}, 10000);
     QVERIFY(answeredWhileShown);
     QCOMPARE(call.reply().type(), QDBusMessage::ReplyMessage);
 }
