@@ -1,31 +1,29 @@
 #include "platform/just_one.h"
 
+#include <QFile>
+#include <QStandardPaths>
+
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
 #include <unistd.h>
 
-namespace {
-
-std::filesystem::path RuntimeFolder()
-{
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
-        return runtime;
-    // Without a runtime folder, a per-user name in /tmp keeps users apart.
-    return std::filesystem::temp_directory_path();
-}
-
-} // namespace
-
 TJustOne::TJustOne(const std::string& programName)
 {
-    const std::filesystem::path lockFile =
-        RuntimeFolder() / (programName + "." + std::to_string(getuid()) + ".lock");
-    const int fd = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    // A lock file that cannot be made tells nothing about other instances:
-    // run rather than refuse to start.
+    // Qt's runtime folder is the session's own, or without one a folder of
+    // the user's in the temporary folder, made with mode 0700 and refused
+    // when another user owns it or may write to it. QtCore answers this
+    // before any application object exists.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    // A lock that cannot be taken tells nothing about other instances: run
+    // rather than refuse to start.
+    if (folder.isEmpty())
+        return;
+    const QByteArray lockFile =
+        QFile::encodeName(folder) + '/' + QByteArray::fromStdString(programName) + ".lock";
+    // A link in the lock's place is never followed, wherever it points.
+    const int fd = open(lockFile.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

@@ -3,8 +3,9 @@
 #include <string>
 
 // The single running instance: an advisory lock on a file named after the
-// program file, in the user's runtime folder. The kernel drops the lock when
-// its holder ends, however it ends, so a killed instance leaves nothing stale.
+// program file, in the user's runtime folder, which only the user may write.
+// The kernel drops the lock when its holder ends, however it ends, so a
+// killed instance leaves nothing stale.
 class TJustOne {
 public:
     explicit TJustOne(const std::string& programName);
