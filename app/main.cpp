@@ -3,8 +3,11 @@
 #include "platform/application.h"
 #include "platform/just_one.h"
 #include "platform/mpris.h"
+#include "platform/window_system.h"
 
 #include <QApplication>
+
+#include <cstdio>
 
 int main(int argc, char* argv[])
 {
@@ -12,6 +15,11 @@ int main(int argc, char* argv[])
     TJustOne justOne(TJustOne::ProgramFileName());
     if (justOne.AnotherInstance())
         return 0;
+    // Qt would abort with a core dump where no window can be shown.
+    if (const QString problem = UnreachableWindowSystem(); !problem.isEmpty()) {
+        std::fprintf(stderr, "%s: %s\n", TJustOne::ProgramFileName().c_str(), qPrintable(problem));
+        return 1;
+    }
 
     QApplication application(argc, argv);
     TApplication::Instance().SetTitle(QStringLiteral("Tunovar"));
