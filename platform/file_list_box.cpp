@@ -2,8 +2,8 @@
 
 #include "platform/application.h"
 #include "platform/errors.h"
+#include "platform/file_name.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -31,7 +31,7 @@ bool IsFolder(DIR* dir, const dirent* entry)
 QStringList MatchingFiles(const QString& folder, const QString& mask)
 {
     const QRegularExpression pattern = QRegularExpression::fromWildcard(mask, Qt::CaseInsensitive);
-    DIR* dir = ::opendir(QFile::encodeName(folder).constData());
+    DIR* dir = ::opendir(FileNameBytes(folder).constData());
     if (!dir)
         throw EInOutError(qt_error_string(errno));
     QStringList names;
@@ -43,8 +43,8 @@ QStringList MatchingFiles(const QString& folder, const QString& mask)
             failure = errno;
             break;
         }
-        const QString name = QFile::decodeName(entry->d_name);
-        if (pattern.match(name).hasMatch() && !IsFolder(dir, entry))
+        const QString name = FileNameFromBytes(entry->d_name);
+        if (pattern.match(ShownFileName(name)).hasMatch() && !IsFolder(dir, entry))
             names << name;
     }
     ::closedir(dir);
@@ -76,7 +76,7 @@ void SortIgnoringCase(QStringList& names)
 
 QString Shown(const QString& name)
 {
-    QString shown = name;
+    QString shown = ShownFileName(name);
     for (qsizetype i = 0; i < shown.size(); ++i) {
         const char16_t c = shown.at(i).unicode();
         if (c < 0x20 || c == 0x7f)
@@ -109,7 +109,7 @@ QString FileNameAt(const QListWidget* list, int row)
     return exact.isValid() ? exact.toString() : entry->text();
 }
 
-TFileListBox::TFileListBox(QWidget* parent) : QListWidget(parent), directory_(QDir::currentPath())
+TFileListBox::TFileListBox(QWidget* parent) : QListWidget(parent), directory_(CurrentFolder())
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setUniformItemSizes(true);
@@ -139,9 +139,9 @@ void TFileListBox::Read(const QString& folder)
 {
     QStringList names = MatchingFiles(folder, mask_);
     // QDir::setCurrent would not tell why a folder cannot be entered.
-    if (::chdir(QFile::encodeName(folder).constData()) != 0)
+    if (::chdir(FileNameBytes(folder).constData()) != 0)
         throw EInOutError(qt_error_string(errno));
-    directory_ = QDir::currentPath();
+    directory_ = CurrentFolder();
     read_ = true;
 
     SortIgnoringCase(names);

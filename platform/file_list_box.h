@@ -3,8 +3,9 @@
 #include <QListWidget>
 
 // Lists of file names or paths. A name may hold control characters, a newline
-// among them, which would break its row in two: the row shows their pictures
-// instead, and the entry keeps the name exactly.
+// among them, which would break its row in two, and bytes that are not UTF-8:
+// the row shows the characters' pictures and U+FFFD for such bytes instead,
+// and the entry keeps the name exactly (see file_name.h).
 void AppendFileNames(QListWidget* list, const QStringList& names);
 QString FileNameAt(const QListWidget* list, int row); // empty past the end
 
@@ -12,7 +13,7 @@ QString FileNameAt(const QListWidget* list, int row); // empty past the end
 // "?" any one), letter case ignored in both the match and the sort, whatever
 // their attributes (hidden, read-only, and entries such as broken symbolic
 // links); folders are never listed. Entries are the bare names exactly as the
-// file system stores them.
+// file system stores them, whatever bytes they hold.
 //
 // The list's folder is always the process's current directory: every reading
 // enters it, and a change of folder that fails leaves the list, its folder

@@ -4,6 +4,7 @@
 
 #include "open_files/form2.h"
 #include "platform/errors.h"
+#include "platform/file_name.h"
 #include "platform/image_button.h"
 #include "platform/media/media_player.h"
 
@@ -36,8 +37,8 @@ void TForm1::SetBarMaximum(qint64 length)
 QString TForm1::TrackName(const QString& fileName)
 {
     // Only A to Z are lowered: the displays show every other character as the
-    // file system has it.
-    QString name = fileName.mid(fileName.lastIndexOf(QLatin1Char('/')) + 1);
+    // file system has it, and a byte that is not UTF-8 as U+FFFD.
+    QString name = ShownFileName(fileName.mid(fileName.lastIndexOf(QLatin1Char('/')) + 1));
     for (QChar& c : name)
         if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
             c = QChar(c.unicode() + ('a' - 'A'));

@@ -4,6 +4,7 @@
 #include "platform/access_btn.h"
 #include "platform/application.h"
 #include "platform/file_list_box.h"
+#include "platform/file_name.h"
 #include "platform/filter_combo_box.h"
 #include "platform/image_button.h"
 #include "platform/media/media_player.h"
@@ -25,6 +26,8 @@ private slots:
     void openAndPlay();
     void unplayableFile();
     void mixedPlayList();
+    void notUtf8NameOpensAndPlays();
+    void notUtf8NamesPlayFromThePlayList();
     void discTracks();
 
 private:
@@ -187,6 +190,61 @@ void TestEndToEnd::mixedPlayList()
     QVERIFY(!form1.Timer1->isActive());
     QVERIFY(!form1.PlayBtn->Down());
     QCOMPARE(form1.TrackNumber, 1);
+}
+
+// Names whose bytes are not UTF-8 (Latin-1, a character cut short): the file
+// list and the displays show U+FFFD for such a byte, and the files play.
+void TestEndToEnd::notUtf8NameOpensAndPlays()
+{
+    QTemporaryDir folder;
+    WriteWav(folder.path(), FileNameFromBytes("M\xfcller.wav"), {600, 22050, 2, 16});
+    RealPlayer windows;
+    TForm1& form1 = windows.form1;
+    ErrorBoxes boxes;
+    TitleWatch titles;
+    windows.WhenOpenFilesShows([&] {
+        Choose(windows.form2, folder.path(), WaveFiles, u"M\uFFFDller.wav"_qs);
+        emit windows.form2.AccessBtn2->Click();
+    });
+    emit form1.OpenBtn->Click();
+    QCOMPARE(boxes.texts, QStringList());
+    QCOMPARE(form1.Label1->text(), u"m\uFFFDller.wav"_qs);
+
+    emit form1.PlayBtn->Click();
+    QTRY_VERIFY(form1.PlayBtn->Down());
+    QTRY_VERIFY_WITH_TIMEOUT(!form1.PlayBtn->Down(), 10000);
+    QCOMPARE(boxes.texts, QStringList());
+    QCOMPARE(titles.names, QStringList{u"m\uFFFDller.wav"_qs});
+    QVERIFY2(titles.highest.first() >= 50, qPrintable(QString::number(titles.highest.first())));
+}
+
+void TestEndToEnd::notUtf8NamesPlayFromThePlayList()
+{
+    QTemporaryDir folder;
+    WriteWav(folder.path(), FileNameFromBytes("M\xfcller.wav"), {600, 22050, 2, 16});
+    WriteMidi(folder.path(), FileNameFromBytes("caf\xc3.mid"), 6, 100);
+    RealPlayer windows;
+    TForm1& form1 = windows.form1;
+    ErrorBoxes boxes;
+    TitleWatch titles;
+    windows.WhenOpenFilesShows([&] {
+        TForm2& form2 = windows.form2;
+        form2.FileListBox1->SetDirectory(folder.path());
+        form2.FilterComboBox1->setCurrentIndex(WaveFiles);
+        emit form2.FilterComboBox1->activated(WaveFiles);
+        emit form2.AccessBtn5->Click();
+        Choose(form2, folder.path(), MidiFiles, u"caf\uFFFD.mid"_qs);
+        emit form2.AccessBtn3->Click();
+        emit form2.AccessBtn2->Click();
+    });
+    emit form1.PlayListBtn->Click();
+    QCOMPARE(boxes.texts, QStringList());
+    QCOMPARE(windows.form2.PlayListEntries().Count(), 2);
+
+    emit form1.PlayBtn->Click();
+    QTRY_COMPARE_WITH_TIMEOUT(form1.Label1->text(), QStringLiteral("Finished!"), 20000);
+    QCOMPARE(boxes.texts, QStringList());
+    QCOMPARE(titles.names, (QStringList{u"m\uFFFDller.wav"_qs, u"caf\uFFFD.mid"_qs}));
 }
 
 void TestEndToEnd::discTracks()

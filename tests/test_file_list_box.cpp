@@ -2,6 +2,8 @@
 // folder always being the process's current directory.
 #include "platform/errors.h"
 #include "platform/file_list_box.h"
+#include "platform/file_name.h"
+#include "tests/fixtures/media_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +11,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <unistd.h>
 
 class TestFileListBox : public QObject {
     Q_OBJECT
@@ -111,6 +114,57 @@ private slots:
         QCOMPARE(shown.list->FileName(), name);
         // The name leads to the file through the current directory.
         QVERIFY(QFileInfo::exists(shown.list->FileName()));
+    }
+
+    // Names as old disks and archives hold them, in bytes that are not UTF-8:
+    // the row shows U+FFFD for each such byte, and the entry gives back the
+    // bytes exactly, so the name leads to its file.
+    void namesThatAreNotUtf8AreKeptAsStored_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("rowText");
+        QTest::newRow("Latin-1") << QByteArray("M\xfcller.wav") << u"M\uFFFDller.wav"_qs;
+        QTest::newRow("a lone continuation byte") << QByteArray("\x80.wav") << u"\uFFFD.wav"_qs;
+        QTest::newRow("an overlong slash") << QByteArray("\xc0\xaf.wav") << u"\uFFFD\uFFFD.wav"_qs;
+        QTest::newRow("an encoded surrogate")
+            << QByteArray("\xed\xa0\x80.wav") << u"\uFFFD\uFFFD\uFFFD.wav"_qs;
+        QTest::newRow("a character cut short") << QByteArray("caf\xc3.wav") << u"caf\uFFFD.wav"_qs;
+        QTest::newRow("a real U+FFFD beside a byte")
+            << QByteArray("\xef\xbf\xbd\xfc.wav") << u"\uFFFD\uFFFD.wav"_qs;
+        // U+1F080's second half is U+DC80, the same as a kept byte 0x80.
+        QTest::newRow("a character whose second half looks like a kept byte")
+            << QByteArray("\xf0\x9f\x82\x80\x80.wav") << u"\U0001F080\uFFFD.wav"_qs;
+    }
+    void namesThatAreNotUtf8AreKeptAsStored()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, rowText);
+        QTemporaryDir dir;
+        WriteFile(dir.path(), FileNameFromBytes(bytes), "contents");
+        QDir::setCurrent(dir.path());
+        Shown shown("*.wav");
+        QCOMPARE(shown.list->count(), 1);
+        QCOMPARE(shown.list->item(0)->text(), rowText);
+        shown.list->item(0)->setSelected(true);
+        QCOMPARE(FileNameBytes(shown.list->FileName()), bytes);
+        QCOMPARE(RegularFileSize(shown.list->FileName()), qint64(8));
+        QCOMPARE(FileNameBytes(shown.list->Directory()), FileNameBytes(CurrentFolder()));
+    }
+
+    // Two names that show alike are two entries, each leading to its own file.
+    void namesThatShowAlikeStayApart()
+    {
+        QTemporaryDir dir;
+        WriteFile(dir.path(), FileNameFromBytes("M\xfcller.wav"), "1");
+        WriteFile(dir.path(), FileNameFromBytes("M\xfbller.wav"), "22");
+        QDir::setCurrent(dir.path());
+        Shown shown("*.wav");
+        QCOMPARE(shown.list->count(), 2);
+        QCOMPARE(shown.list->item(0)->text(), shown.list->item(1)->text());
+        QList<qint64> sizes;
+        for (const QString& entry : shown.list->Entries())
+            sizes << RegularFileSize(entry);
+        QCOMPARE(sizes, (QList<qint64>{2, 1}));
     }
 
     void enteringAFolderMakesItTheCurrentDirectory()

@@ -9,12 +9,14 @@
 #include "platform/drag_band.h"
 #include "platform/errors.h"
 #include "platform/file_list_box.h"
+#include "platform/file_name.h"
 #include "platform/filter_combo_box.h"
 #include "platform/image.h"
 #include "platform/media/media_player.h"
 #include "platform/system_tree_model.h"
 #include "platform/system_tree_view.h"
 #include "tests/fixtures/error_boxes.h"
+#include "tests/fixtures/media_files.h"
 #include "tests/fixtures/player_windows.h"
 
 #include <QAbstractItemView>
@@ -632,6 +634,33 @@ private slots:
         form.AccessBtn3Click();
         QCOMPARE(PlayList(form), (QStringList{folder_ + "/" + name, folder_ + "/" + name}));
         QVERIFY(QFileInfo::exists(form.PlayListEntries().At(0)));
+    }
+
+    // Names in bytes that are not UTF-8, two of which show alike: Add and
+    // Add All put each one's own bytes into the play list.
+    void namesThatAreNotUtf8AreAddedAsStored()
+    {
+        const QByteArrayList names = {"M\xfbller.mid", "M\xfcller.mid", "Z\xc0\xaf.mid"};
+        for (const QByteArray& name : names)
+            WriteFile(home_.path(), FileNameFromBytes(name), name);
+        PlayerWindows windows;
+        TForm2& form = windows.form2;
+        form.EnterPlayListMode();
+        form.show();
+        form.AccessBtn5Click();
+        form.FileListBox1->item(1)->setSelected(true);
+        form.AccessBtn3Click();
+        const QByteArray folder = FileNameBytes(folder_) + '/';
+        QByteArrayList added;
+        for (const QString& entry : PlayList(form)) {
+            added << FileNameBytes(entry);
+            // Each entry leads to its own file, which holds its name.
+            QFile file;
+            QVERIFY(OpenRegularFile(file, entry));
+            QCOMPARE(folder + file.readAll(), added.last());
+        }
+        QCOMPARE(added, (QByteArrayList{folder + names[0], folder + names[1], folder + names[2],
+                                        folder + names[1]}));
     }
 
     void addWithNothingSelected()

@@ -1,5 +1,7 @@
 #include "platform/media/cda_track.h"
 
+#include "platform/file_name.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -16,18 +18,14 @@ int ParseCdaTrack(QByteArrayView bytes)
 
 int CdaTrackOf(const QString& fileName)
 {
-    const QFileInfo info(fileName);
     // Only a regular file is read: a named pipe would block the caller.
-    if (info.isFile()) {
-        QFile file(fileName);
-        if (file.open(QIODevice::ReadOnly)) {
-            if (const int track = ParseCdaTrack(file.read(44)); track > 0)
-                return track;
-        }
+    if (QFile file; OpenRegularFile(file, fileName)) {
+        if (const int track = ParseCdaTrack(file.read(44)); track > 0)
+            return track;
     }
     static const QRegularExpression numbered(QStringLiteral("(\\d+)\\.cda$"),
                                              QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = numbered.match(info.fileName());
+    const QRegularExpressionMatch match = numbered.match(QFileInfo(ShownFileName(fileName)).fileName());
     const int track = match.hasMatch() ? match.captured(1).toInt() : 0;
     return track > 0 ? track : 1;
 }

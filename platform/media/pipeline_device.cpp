@@ -1,9 +1,8 @@
 #include "platform/media/pipeline_device.h"
 
 #include "platform/errors.h"
+#include "platform/file_name.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -16,9 +15,8 @@ PipelineDevice::PipelineDevice(const DeviceSettings& settings, TMPTimeFormats fo
 
 void PipelineDevice::Open(const QString& fileName)
 {
-    const QFileInfo file(fileName);
-    fileName_ = file.absoluteFilePath();
-    fileSize_ = file.isFile() ? file.size() : -1;
+    fileName_ = AbsoluteFileName(fileName);
+    fileSize_ = RegularFileSize(fileName_);
     pipeline_ = std::make_unique<MediaPipeline>(Build(fileName));
     pipeline_->Pause();
     ReadFrameRate();
@@ -76,15 +74,16 @@ QByteArray PipelineDevice::FileUri(const QString& fileName)
     // pipeline and on its own, waiting as long as the file makes it: a named
     // pipe or a terminal would hold the window, and then its teardown, for
     // good. Only a regular file can be trusted to answer.
-    const QByteArray path = QFile::encodeName(fileName);
+    const QByteArray path = FileNameBytes(fileName);
     struct stat status;
     if (stat(path.constData(), &status) != 0)
         throw EMCIDeviceError(QStringLiteral("Cannot open \"%1\": %2")
-                                  .arg(fileName, QString::fromLocal8Bit(strerror(errno))));
+                                  .arg(ShownFileName(fileName),
+                                       QString::fromLocal8Bit(strerror(errno))));
     if (!S_ISREG(status.st_mode))
         throw EMCIDeviceError(QStringLiteral("\"%1\" is not a media file but a folder, a pipe, "
                                              "a socket or a device")
-                                  .arg(fileName));
+                                  .arg(ShownFileName(fileName)));
     // GLib makes the URI, resolving a relative name against the current
     // directory and escaping whatever bytes the name holds.
     GError* error = nullptr;
@@ -190,11 +189,11 @@ QString PipelineDevice::Failure()
     // GStreamer reads a file that is cut short or removed while it plays as
     // far as it goes and calls that the end; the user should hear why.
     if (pipeline_->Failure().isEmpty() && pipeline_->Ended() && fileSize_ >= 0) {
-        const QFileInfo file(fileName_);
-        if (!file.exists())
-            return QStringLiteral("\"%1\" was removed while it played").arg(fileName_);
-        if (file.size() < fileSize_)
-            return QStringLiteral("\"%1\" was cut short while it played").arg(fileName_);
+        const qint64 size = RegularFileSize(fileName_);
+        if (size < 0)
+            return QStringLiteral("\"%1\" was removed while it played").arg(ShownFileName(fileName_));
+        if (size < fileSize_)
+            return QStringLiteral("\"%1\" was cut short while it played").arg(ShownFileName(fileName_));
     }
     return pipeline_->Failure();
 }

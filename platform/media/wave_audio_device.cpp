@@ -1,7 +1,8 @@
 #include "platform/media/wave_audio_device.h"
 
+#include "platform/file_name.h"
+
 #include <QFile>
-#include <QFileInfo>
 
 WaveAudioDevice::WaveAudioDevice(const DeviceSettings& settings)
     : PipelineDevice(settings, tfMilliseconds)
@@ -12,8 +13,8 @@ void WaveAudioDevice::Ready()
 {
     // Only a regular file is read: a named pipe would block. A header this
     // program cannot read leaves the device in milliseconds.
-    QFile file(FileName());
-    if (QFileInfo(FileName()).isFile() && file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (OpenRegularFile(file, FileName()))
         layout_ = ParseWavHeader(file.read(1 << 20), file.size());
 }
 
