@@ -14,8 +14,14 @@ TJustOne::TJustOne(const std::string& programName)
     // Qt's runtime folder is the session's own, or without one a folder of
     // the user's in the temporary folder, made with mode 0700 and refused
     // when another user owns it or may write to it. QtCore answers this
-    // before any application object exists.
+    // before any application object exists. Its notes on the folder are
+    // left for its own asking once the application starts, so that they are
+    // not said twice, nor before the one line of a start that cannot show a
+    // window.
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    qInstallMessageHandler(previous);
     // A lock that cannot be taken tells nothing about other instances: run
     // rather than refuse to start.
     if (folder.isEmpty())

@@ -47,6 +47,8 @@ private slots:
         QTest::newRow("an X display that is not there")
             << Environment{{"DISPLAY", runtime_.path() + "/nowhere:0"}};
         QTest::newRow("a Wayland session") << Environment{{"XDG_SESSION_TYPE", "wayland"}};
+        QTest::newRow("no runtime folder named")
+            << Environment{{"XDG_RUNTIME_DIR", ""}, {"TMPDIR", runtime_.path()}};
         QTest::newRow("Wayland, then X")
             << Environment{{"QT_QPA_PLATFORM", "wayland;xcb"}, {"WAYLAND_DISPLAY", "nowhere"}};
     }
