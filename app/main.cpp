@@ -8,6 +8,7 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char* argv[])
 {
@@ -16,12 +17,14 @@ int main(int argc, char* argv[])
     if (justOne.AnotherInstance())
         return 0;
     // Qt would abort with a core dump where no window can be shown.
-    if (const QString problem = UnreachableWindowSystem(); !problem.isEmpty()) {
+    auto windowSystem = std::make_unique<TWindowSystemCheck>();
+    if (const QString problem = windowSystem->Problem(); !problem.isEmpty()) {
         std::fprintf(stderr, "%s: %s\n", TJustOne::ProgramFileName().c_str(), qPrintable(problem));
         return 1;
     }
 
     QApplication application(argc, argv);
+    windowSystem.reset(); // Qt holds a connection of its own now
     TApplication::Instance().SetTitle(QStringLiteral("Tunovar"));
     TForm1 form1;
     TForm2 form2(form1);

@@ -16,7 +16,8 @@ constexpr char16_t KeptByte = 0xDC00;
 bool IsKeptByte(const QString& name, qsizetype i)
 {
     const char16_t c = name.at(i).unicode();
-    return c >= KeptByte + 0x80 && c <= KeptByte + 0xFF && (i == 0 || !name.at(i - 1).isHighSurrogate());
+    return c >= KeptByte + 0x80 && c <= KeptByte + 0xFF
+        && (i == 0 || !name.at(i - 1).isHighSurrogate());
 }
 
 bool HoldsKeptBytes(const QString& name)

@@ -13,11 +13,10 @@ TJustOne::TJustOne(const std::string& programName)
 {
     // Qt's runtime folder is the session's own, or without one a folder of
     // the user's in the temporary folder, made with mode 0700 and refused
-    // when another user owns it or may write to it. QtCore answers this
-    // before any application object exists. Its notes on the folder are
-    // left for its own asking once the application starts, so that they are
-    // not said twice, nor before the one line of a start that cannot show a
-    // window.
+    // when another user owns it or may write to it; QtCore answers before
+    // any application exists. Qt says its notes on the folder again when the
+    // application starts: here they would only come twice, or before the
+    // one line of a start that cannot show a window.
     const QtMessageHandler previous =
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);

@@ -25,18 +25,6 @@ QList<QByteArray> Platforms()
     return {"xcb"};
 }
 
-QString XProblem()
-{
-    const QByteArray display = qgetenv("DISPLAY");
-    if (display.isEmpty())
-        return QStringLiteral("no X display (DISPLAY is not set)");
-    xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
-    const bool failed = xcb_connection_has_error(connection);
-    xcb_disconnect(connection);
-    return failed ? QStringLiteral("cannot connect to the X display \"%1\"").arg(QString::fromLocal8Bit(display))
-                  : QString();
-}
-
 // Where libwayland looks for the compositor: a socket handed down, or one
 // named by WAYLAND_DISPLAY (wayland-0 by default) in the runtime folder.
 QString WaylandProblem()
@@ -60,13 +48,26 @@ QString WaylandProblem()
         if (fd >= 0)
             close(fd);
     }
-    return reached ? QString()
-                   : QStringLiteral("cannot connect to the Wayland display \"%1\"").arg(QString::fromLocal8Bit(path));
+    if (reached)
+        return {};
+    return QStringLiteral("cannot connect to the Wayland display \"%1\"").arg(QString::fromLocal8Bit(path));
 }
 
 } // namespace
 
-QString UnreachableWindowSystem()
+QString TWindowSystemCheck::XProblem()
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    if (display.isEmpty())
+        return QStringLiteral("no X display (DISPLAY is not set)");
+    if (!x_)
+        x_ = xcb_connect(display.constData(), nullptr);
+    if (!xcb_connection_has_error(x_))
+        return {};
+    return QStringLiteral("cannot connect to the X display \"%1\"").arg(QString::fromLocal8Bit(display));
+}
+
+TWindowSystemCheck::TWindowSystemCheck()
 {
     QStringList problems;
     for (const QByteArray& platform : Platforms()) {
@@ -80,8 +81,15 @@ QString UnreachableWindowSystem()
         else if (name.startsWith("wayland"))
             problem = WaylandProblem();
         if (problem.isEmpty())
-            return {};
+            return;
         problems << problem;
     }
-    return QStringLiteral("cannot show a window: %1").arg(problems.join(QStringLiteral("; ")));
+    problem_ = QStringLiteral("cannot show a window: %1").arg(problems.join(QStringLiteral("; ")));
+}
+
+TWindowSystemCheck::~TWindowSystemCheck()
+{
+    // xcb gives an object to disconnect even for a connection that failed.
+    if (x_)
+        xcb_disconnect(x_);
 }

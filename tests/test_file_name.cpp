@@ -9,7 +9,10 @@ class TestFileName : public QObject {
     Q_OBJECT
 
 private:
-    static QByteArray Bytes(std::initializer_list<char> bytes) { return QByteArray(bytes.begin(), bytes.size()); }
+    static QByteArray Bytes(std::initializer_list<char> bytes)
+    {
+        return QByteArray(bytes.begin(), bytes.size());
+    }
 
     static bool Check(const QByteArray& bytes)
     {

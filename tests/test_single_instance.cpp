@@ -40,7 +40,8 @@ private:
 // The folder Qt gives as the runtime folder when the session names none.
 QString PrivateFolderIn(const QString& temporary)
 {
-    return temporary + QStringLiteral("/runtime-") + QString::fromLocal8Bit(getpwuid(geteuid())->pw_name);
+    return temporary + QStringLiteral("/runtime-")
+        + QString::fromLocal8Bit(getpwuid(geteuid())->pw_name);
 }
 
 } // namespace
@@ -162,8 +163,8 @@ private slots:
         QCOMPARE(status.st_uid, geteuid());
         QCOMPARE(status.st_mode & 07777, mode_t(0700));
         // The shared folder holds nothing else of ours.
-        QCOMPARE(QDir(temporary_.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
-                 QStringList{QFileInfo(folder).fileName()});
+        const QDir::Filters everything = QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System;
+        QCOMPARE(QDir(temporary_.path()).entryList(everything), QStringList{QFileInfo(folder).fileName()});
 
         auto second = Start(QString());
         QVERIFY(second->waitForFinished(5000));
@@ -199,6 +200,7 @@ private slots:
 
         auto start = Start(QString());
         RunsOn(*start);
+        // Only the other user's lock is there.
         QCOMPARE(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
                  QStringList{"tunovar.lock"});
         QVERIFY(QDir(folder).removeRecursively());

@@ -90,7 +90,7 @@ private slots:
 
         auto start = Start({{"DISPLAY", display}});
         QTRY_VERIFY(Loaded(*start, "libqxcb") || start->state() != QProcess::Running);
-        QCOMPARE(start->state(), QProcess::Running);
+        QVERIFY2(start->state() == QProcess::Running, start->readAllStandardError().constData());
         start->kill();
         start->waitForFinished(5000);
         server.terminate();
