@@ -114,12 +114,24 @@ void TAccessBtn::leaveEvent(QEvent*)
     update();
 }
 
+void TAccessBtn::hideEvent(QHideEvent* event)
+{
+    // A window that closes under the pointer, by this button's click or
+    // otherwise, tells the button of no leave: hidden, it is idle, and shows
+    // again idle until the pointer enters it.
+    pressing_ = false;
+    hover_ = false;
+    QWidget::hideEvent(event);
+}
+
 void TAccessBtn::changeEvent(QEvent* event)
 {
-    // Enabling makes the button idle, whatever it was doing when disabled.
+    // Enabling makes the button idle, whatever it was doing when disabled,
+    // unless the pointer rests on it: Qt follows the pointer over a disabled
+    // button too.
     if (event->type() == QEvent::EnabledChange) {
         pressing_ = false;
-        hover_ = false;
+        hover_ = underMouse();
         update();
     }
     QWidget::changeEvent(event);

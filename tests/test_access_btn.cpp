@@ -1,5 +1,6 @@
 // The LED text buttons: their looks, and clicks only while enabled.
 #include "platform/access_btn.h"
+#include "tests/fixtures/pointer.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -94,6 +95,24 @@ private slots:
         QVERIFY(LightOn(*w.button));
         QTest::mouseClick(w.button, Qt::LeftButton);
         QCOMPARE(clicks.count(), 1);
+    }
+
+    void enabledUnderThePointerShowsHover_data()
+    {
+        QTest::addColumn<bool>("pointerStays");
+        QTest::newRow("pointer resting on it") << true;
+        QTest::newRow("pointer gone from its window") << false;
+    }
+    void enabledUnderThePointerShowsHover()
+    {
+        QFETCH(bool, pointerStays);
+        Window w;
+        w.button->setEnabled(false);
+        PointerEnters(w.window, w.button->geometry().center());
+        if (!pointerStays)
+            PointerLeaves(w.window);
+        w.button->setEnabled(true);
+        QCOMPARE(w.button->Look(), pointerStays ? alHover : alIdle);
     }
 };
 

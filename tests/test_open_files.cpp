@@ -12,12 +12,14 @@
 #include "platform/file_name.h"
 #include "platform/filter_combo_box.h"
 #include "platform/image.h"
+#include "platform/image_button.h"
 #include "platform/media/media_player.h"
 #include "platform/system_tree_model.h"
 #include "platform/system_tree_view.h"
 #include "tests/fixtures/error_boxes.h"
 #include "tests/fixtures/media_files.h"
 #include "tests/fixtures/player_windows.h"
+#include "tests/fixtures/pointer.h"
 
 #include <QAbstractItemView>
 #include <QLabel>
@@ -329,6 +331,48 @@ private slots:
                  }),
                  int(mrNone));
         QCOMPARE(ShowAndDo(form, [&] { form.close(); }), int(mrCancel));
+    }
+
+    void buttonsComeBackIdle_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("clicked"); // else the window system closes the window
+        QTest::newRow("OK clicked") << "OK" << true;
+        QTest::newRow("Cancel clicked") << "Cancel" << true;
+        QTest::newRow("Add under the pointer at closing") << "Add" << false;
+    }
+    void buttonsComeBackIdle()
+    {
+        QFETCH(QString, caption);
+        QFETCH(bool, clicked);
+        PlayerWindows windows;
+        TForm2& form = windows.form2;
+        TAccessBtn* button = nullptr;
+        for (TAccessBtn* each : form.findChildren<TAccessBtn*>())
+            if (each->Caption() == caption)
+                button = each;
+        windows.form1.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&windows.form1));
+        form.EnterPlayListMode();
+        form.ListBox1->addItem("/a.mid");
+        const QPoint onButton = button->geometry().center();
+        TAccessBtnLook pointedAt = alIdle;
+        QCOMPARE(ShowAndDo(form, [&] {
+                     PointerEnters(form, onButton);
+                     pointedAt = button->Look();
+                     if (clicked)
+                         QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, onButton);
+                     else
+                         form.close();
+                 }),
+                 button == form.AccessBtn2 ? int(mrOk) : int(mrCancel));
+        QCOMPARE(pointedAt, alHover);
+
+        // The pointer is on the main window when the window shows again.
+        PointerEnters(windows.form1, windows.form1.PlayListBtn->geometry().center());
+        TAccessBtnLook shownAgain = alHover;
+        ShowAndDo(form, [&] { shownAgain = button->Look(); });
+        QCOMPARE(shownAgain, alIdle);
     }
 
     void addTwiceGivesTwoEqualEntries()
