@@ -54,6 +54,23 @@ void TTrackBar::changeEvent(QEvent* event)
     QSlider::changeEvent(event);
 }
 
+void TTrackBar::DrawTickMarks(QPainter& painter, const QStyleOptionSlider& option) const
+{
+    // The style draws its marks in a darker shade of the window colour, made
+    // for a light background; this bar lies on the skin's dark face, so they
+    // are drawn here in its text colour, under the thumb's centre at each
+    // marked value and as long as the style's own.
+    const int thumb = style()->pixelMetric(QStyle::PM_SliderLength, &option, this);
+    const int span = style()->pixelMetric(QStyle::PM_SliderSpaceAvailable, &option, this);
+    const int mark = style()->pixelMetric(QStyle::PM_SliderTickmarkOffset, &option, this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    for (qint64 value = minimum(); value <= maximum(); value += tickInterval()) {
+        const int x =
+            QStyle::sliderPositionFromValue(minimum(), maximum(), int(value), span) + thumb / 2;
+        painter.drawLine(x, rect().bottom() - mark, x, rect().bottom() - 1);
+    }
+}
+
 void TTrackBar::paintEvent(QPaintEvent*)
 {
     QStyleOptionSlider option;
@@ -63,8 +80,7 @@ void TTrackBar::paintEvent(QPaintEvent*)
         tickMarks_.setDevicePixelRatio(devicePixelRatio());
         tickMarks_.fill(Qt::transparent);
         QPainter marks(&tickMarks_);
-        option.subControls = QStyle::SC_SliderTickmarks;
-        style()->drawComplexControl(QStyle::CC_Slider, &option, &marks, this);
+        DrawTickMarks(marks, option);
     }
     QPainter painter(this);
     painter.drawPixmap(0, 0, tickMarks_);

@@ -3,6 +3,9 @@
 #include <QPixmap>
 #include <QSlider>
 
+class QPainter;
+class QStyleOptionSlider;
+
 // The position bar: a horizontal slider with a tick mark every 10 units below
 // it. Playback moves it a hundred times a second by values that mostly stay
 // within one pixel, so it repaints only when its thumb really moves; and where
@@ -23,10 +26,11 @@ protected:
 private:
     int ThumbPixel() const;
     void SpaceTickMarks();
+    void DrawTickMarks(QPainter& painter, const QStyleOptionSlider& option) const;
 
     int paintedThumb_ = -1;
-    // Hundreds of blended lines that change only with the range, the size or
-    // the look, while the thumb moves several times a second: the style draws
-    // them once into this picture, which is dropped when they may change.
+    // Hundreds of lines that change only with the range, the size or the
+    // look, while the thumb moves several times a second: they are drawn once
+    // into this picture, which is dropped when they may change.
     QPixmap tickMarks_;
 };

@@ -34,6 +34,41 @@ private:
         return {form.pos() != before, down};
     }
 
+    // The position bar as the user sees it on the face, its thumb at a value.
+    static QImage BarAt(TForm1& form, int value)
+    {
+        form.TrackBar1->setValue(value);
+        return form.grab(form.TrackBar1->geometry()).toImage();
+    }
+    // The rows in which the bar at one value differs from the bar at another,
+    // and in each the differing columns: the two thumbs and what they move.
+    static QMap<int, QList<int>> Differences(const QImage& one, const QImage& other)
+    {
+        QMap<int, QList<int>> rows;
+        for (int y = 0; y < one.height(); ++y)
+            for (int x = 0; x < one.width(); ++x)
+                if (one.pixel(x, y) != other.pixel(x, y))
+                    rows[y] << x;
+        return rows;
+    }
+    // The column under the thumb's centre at a value: along the thumb's top
+    // row, which shows only the thumbs, against the thumb at the far end.
+    static int ThumbCentre(TForm1& form, int value)
+    {
+        TTrackBar* bar = form.TrackBar1;
+        const bool right = value > (bar->minimum() + bar->maximum()) / 2;
+        const QImage here = BarAt(form, value);
+        const QList<int> top =
+            Differences(here, BarAt(form, right ? bar->minimum() : bar->maximum())).first();
+        // The first run of columns is the left thumb, the last the right one.
+        int first = right ? top.last() : top.first();
+        int last = first;
+        const int step = right ? -1 : 1;
+        while (top.contains(last + step))
+            last += step;
+        return (first + last) / 2;
+    }
+
 private slots:
     void dragBand_data()
     {
@@ -107,6 +142,36 @@ private slots:
         QVERIFY(form.Image1->isVisible());
         QVERIFY(form.TrackBar1->isVisible());
         QVERIFY(form.Image2->y() >= form.height());
+    }
+
+    void positionBarShowsItsMarks()
+    {
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        TTrackBar* bar = form.TrackBar1;
+        QCOMPARE(bar->maximum(), 20);
+        // Below all that the thumb moves: the marks, and the face.
+        const int below =
+            Differences(BarAt(form, bar->minimum()), BarAt(form, bar->maximum())).lastKey() + 1;
+        const QColor mark = bar->palette().color(QPalette::WindowText);
+        const QImage shown = BarAt(form, 0);
+        QList<int> marked;
+        for (int x = 0; x < shown.width(); ++x)
+            for (int y = below; y < shown.height(); ++y) {
+                const QColor pixel = shown.pixelColor(x, y);
+                if (qAbs(pixel.red() - mark.red()) < 24 && qAbs(pixel.green() - mark.green()) < 24 &&
+                    qAbs(pixel.blue() - mark.blue()) < 24) {
+                    // Clearly apart from the face beside it.
+                    QVERIFY(qAbs(qGray(pixel.rgb()) - qGray(shown.pixel(x + 3, y))) >= 64);
+                    marked << x;
+                    break;
+                }
+            }
+        QList<int> centres;
+        for (int value : {0, 10, 20})
+            centres << ThumbCentre(form, value);
+        QCOMPARE(marked, centres);
     }
 
     void errorBoxText_data()
