@@ -246,8 +246,12 @@ void TForm2::AccessBtn3Click()
 void TForm2::AccessBtn4Click()
 {
     const QList<QListWidgetItem*> selected = ListBox1->selectedItems();
-    if (!selected.isEmpty())
-        delete ListBox1->takeItem(ListBox1->row(selected.first()));
+    if (selected.isEmpty())
+        return;
+    delete ListBox1->takeItem(ListBox1->row(selected.first()));
+    // The view selects the entry that takes the deleted one's place; a list
+    // box leaves none, so that a second Delete removes nothing unchosen.
+    ListBox1->clearSelection();
 }
 
 void TForm2::AccessBtn5Click()

@@ -441,6 +441,36 @@ private slots:
         QCOMPARE(PlayList(form), QStringList{});
     }
 
+    void deleteLeavesNothingSelected_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QStringList>("left");
+        QTest::newRow("first") << 0 << QStringList{"/b.mid", "/c.mid"};
+        QTest::newRow("middle") << 1 << QStringList{"/a.mid", "/c.mid"};
+        QTest::newRow("last") << 2 << QStringList{"/a.mid", "/b.mid"};
+    }
+    void deleteLeavesNothingSelected()
+    {
+        QFETCH(int, row);
+        QFETCH(QStringList, left);
+        PlayerWindows windows;
+        TForm2& form = windows.form2;
+        form.EnterPlayListMode();
+        form.ListBox1->addItems({"/a.mid", "/b.mid", "/c.mid"});
+        QStringList selected;
+        ShowAndDo(form, [&] {
+            QListWidget* list = form.ListBox1;
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(list->item(row)).center());
+            Click(form.AccessBtn4);
+            for (const QListWidgetItem* item : list->selectedItems())
+                selected << item->text();
+            Click(form.AccessBtn4);
+        });
+        QCOMPARE(selected, QStringList{});
+        QCOMPARE(PlayList(form), left);
+    }
+
     void cdAudioClosesAtOnceWithOk_data()
     {
         QTest::addColumn<bool>("playList");
