@@ -60,10 +60,12 @@ void TAccessBtn::paintEvent(QPaintEvent*)
     const QRect text = rect().adjusted(CaptionLeft, 0, 0, 0);
     const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
     if (look == alDisabled) {
-        // Engraved: a light copy one pixel down and right under a shadowed one.
+        // Engraved: a light copy one pixel down and right under a faint one,
+        // which reads as disabled beside the idle grey; the shadow shade
+        // would look the same as that grey.
         painter.setPen(colors.color(QPalette::Active, QPalette::Light));
         painter.drawText(text.translated(1, 1), flags, caption_);
-        painter.setPen(colors.color(QPalette::Active, QPalette::Dark));
+        painter.setPen(colors.color(QPalette::Active, QPalette::Midlight));
     } else {
         painter.setPen(look == alIdle ? QColor(Qt::gray) : QColor(Qt::black));
     }

@@ -32,6 +32,25 @@ private:
         return false;
     }
 
+    // How far the caption's darkest pixel stands from the face, which fills
+    // most of the caption's box: how strongly the caption reads. The box
+    // ends where the face's rounded end begins.
+    static int CaptionContrast(const QImage& shown)
+    {
+        QHash<QRgb, int> counts;
+        int darkest = 255;
+        for (int x = 20; x < shown.width() - shown.height() / 2; ++x)
+            for (int y = 3; y < shown.height() - 3; ++y) {
+                ++counts[shown.pixel(x, y)];
+                darkest = qMin(darkest, qGray(shown.pixel(x, y)));
+            }
+        QRgb face = 0;
+        for (auto count = counts.cbegin(); count != counts.cend(); ++count)
+            if (count.value() > counts.value(face))
+                face = count.key();
+        return qGray(face) - darkest;
+    }
+
     struct Window {
         QWidget window;
         TAccessBtn* button = new TAccessBtn(&window);
@@ -95,6 +114,31 @@ private slots:
         QVERIFY(LightOn(*w.button));
         QTest::mouseClick(w.button, Qt::LeftButton);
         QCOMPARE(clicks.count(), 1);
+    }
+
+    void disabledReadsApartFromIdle()
+    {
+        Window w;
+        QList<QImage> looks;
+        looks << w.button->grab().toImage();
+        QTest::mouseMove(w.button, w.button->rect().center());
+        QCOMPARE(w.button->Look(), alHover);
+        looks << w.button->grab().toImage();
+        QTest::mousePress(w.button, Qt::LeftButton);
+        QCOMPARE(w.button->Look(), alPressed);
+        looks << w.button->grab().toImage();
+        QTest::mouseRelease(w.button, Qt::LeftButton);
+        w.button->setEnabled(false);
+        looks << w.button->grab().toImage();
+        for (int one = 0; one < looks.size(); ++one)
+            for (int other = one + 1; other < looks.size(); ++other)
+                QVERIFY2(looks[one] != looks[other], qPrintable(QString("looks %1 and %2").arg(one).arg(other)));
+
+        // Faded to at most half the idle caption's strength, yet still there.
+        const int idle = CaptionContrast(looks.first());
+        const int disabled = CaptionContrast(looks.last());
+        QVERIFY2(disabled * 2 <= idle && disabled > 0,
+                 qPrintable(QString("idle %1, disabled %2").arg(idle).arg(disabled)));
     }
 
     void enabledUnderThePointerShowsHover_data()
