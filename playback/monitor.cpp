@@ -42,7 +42,9 @@ void TForm1::Timer1Timer()
     }
     if (PlayListMode) {
         TrackCount = Form2->PlayListEntries().Count();
-        if (MediaPlayer1->Mode() == mpStopped && TrackCount > 1)
+        // While the Open Files window is shown the list is still being built,
+        // and OK loads it from its first entry: it is no list to step through.
+        if (MediaPlayer1->Mode() == mpStopped && TrackCount > 1 && !Form2->isVisible())
             AdvancePlayList();
     }
 }

@@ -28,6 +28,7 @@ private slots:
     void singleFileEnd_data();
     void singleFileEnd();
     void singleFileGoesOnAfterCancelledPlayList();
+    void playListBuiltAfterAFileEndedWaitsForOk();
     void failedNextEntry();
 
 private:
@@ -275,8 +276,14 @@ void TestMonitor::singleFileGoesOnAfterCancelledPlayList()
     form1.PlayBtnClick();
     ScriptedDevice* playing = devices.Current();
 
-    // The monitor keeps ticking while the Open Files window shows.
-    windows.WhenOpenFilesShows([&] { QVERIFY(windows.LetMonitorTick(3)); }, mrCancel);
+    // The monitor keeps ticking while the Open Files window shows, and the
+    // displays follow the file.
+    windows.WhenOpenFilesShows(
+        [&] {
+            playing->MoveTo(500);
+            QTRY_COMPARE(form1.Label1->text(), QStringLiteral("single.wav  50%"));
+        },
+        mrCancel);
     form1.PlayListBtnClick();
     QCOMPARE(devices.Current(), playing);
     QCOMPARE(form1.MediaPlayer1->Mode(), mpPlaying);
@@ -289,6 +296,33 @@ void TestMonitor::singleFileGoesOnAfterCancelledPlayList()
     QVERIFY(windows.LetMonitorTick(5));
     QCOMPARE(devices.Log(), logAtEnd);
     QCOMPARE(form1.MediaPlayer1->Mode(), mpStopped);
+}
+
+void TestMonitor::playListBuiltAfterAFileEndedWaitsForOk()
+{
+    PlayerWindows windows;
+    TForm1& form1 = windows.form1;
+    ScriptedDevices devices(*form1.MediaPlayer1);
+    windows.OpenSingleFile(SingleFile());
+    form1.PlayBtnClick();
+    devices.Current()->Finish();
+    QTRY_VERIFY(!form1.PlayBtn->Down());
+    QVERIFY(form1.Timer1->isActive());
+    const QStringList logAtEnd = devices.Log();
+
+    // The entries go in one by one while the monitor ticks behind the window.
+    windows.WhenOpenFilesShows(
+        [&] {
+            for (const QString& entry : {One, Two, Three}) {
+                windows.form2.ListBox1->addItem(entry);
+                QVERIFY(windows.LetMonitorTick(3));
+            }
+        },
+        mrOk);
+    form1.PlayListBtnClick();
+    QCOMPARE(devices.Log().mid(logAtEnd.size()), QStringList({"close", "open " + One}));
+    QCOMPARE(form1.TrackNumber, 1);
+    QCOMPARE(form1.MediaPlayer1->FileName(), One);
 }
 
 void TestMonitor::failedNextEntry()
