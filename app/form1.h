@@ -86,6 +86,7 @@ private:
     // packed CD position) pins it to its end rather than wrapping.
     static int BarValue(qint64 value);
     void SetBarMaximum(qint64 length);
+    void LoadChosenTrack(const QString& fileName);
     void OpenTrack(const QString& fileName);
     void ShowLoadedTrack();
     void StepTrack(int step);

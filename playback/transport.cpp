@@ -9,6 +9,7 @@
 #include "platform/media/media_player.h"
 
 #include <QLabel>
+#include <QListWidget>
 #include "platform/track_bar.h"
 #include <QTimer>
 
@@ -60,21 +61,34 @@ void TForm1::OpenBtnClick()
         if (MediaPlayer1->DeviceType() != dtCDAudio)
             throw;
     }
-    OpenTrack(fileName);
-    TrackBar1->setValue(0);
-    ShowLoadedTrack();
+    LoadChosenTrack(fileName);
 }
 
 void TForm1::PlayListBtnClick()
 {
     // What plays goes on playing while the window is shown.
     Form2->EnterPlayListMode();
-    if (Form2->ShowModal() != mrOk)
+    if (Form2->ShowModal() != mrOk) {
+        // The entries of a cancelled list were never chosen: the monitor must
+        // not step into them when what plays now ends.
+        Form2->ListBox1->clear();
         return;
+    }
     TrackNumber = 1;
     const TPlayListEntries entries = Form2->PlayListEntries();
     const bool discOnly = entries.Count() == 0 && MediaPlayer1->DeviceType() == dtCDAudio;
-    OpenTrack(discOnly ? FirstDiscTrack : entries.At(0));
+    LoadChosenTrack(discOnly ? FirstDiscTrack : entries.At(0));
+}
+
+void TForm1::LoadChosenTrack(const QString& fileName)
+{
+    // The chosen track waits for Play. A monitor still running for what played
+    // before would take it, loaded and stopped, for a track that has ended,
+    // and repeat it or step past it; so it stops, leaving the Play button up
+    // as its tick would for a stopped player.
+    Timer1->stop();
+    PlayBtn->SetDown(false);
+    OpenTrack(fileName);
     TrackBar1->setValue(0);
     ShowLoadedTrack();
 }

@@ -29,6 +29,10 @@ private slots:
     void singleFileEnd();
     void singleFileGoesOnAfterCancelledPlayList();
     void playListBuiltAfterAFileEndedWaitsForOk();
+    void chosenTrackWaitsForPlay_data();
+    void chosenTrackWaitsForPlay();
+    void cancelledPlayListIsNeverReached_data();
+    void cancelledPlayListIsNeverReached();
     void failedNextEntry();
 
 private:
@@ -323,6 +327,111 @@ void TestMonitor::playListBuiltAfterAFileEndedWaitsForOk()
     QCOMPARE(devices.Log().mid(logAtEnd.size()), QStringList({"close", "open " + One}));
     QCOMPARE(form1.TrackNumber, 1);
     QCOMPARE(form1.MediaPlayer1->FileName(), One);
+}
+
+void TestMonitor::chosenTrackWaitsForPlay_data()
+{
+    QTest::addColumn<bool>("stillPlaying");
+    QTest::addColumn<bool>("playList");
+    QTest::addColumn<bool>("repeat");
+
+    QTest::newRow("play list after a file ended") << false << true << false;
+    QTest::newRow("play list while a file plays") << true << true << false;
+    QTest::newRow("Open with Repeat after a file ended") << false << false << true;
+    QTest::newRow("Open with Repeat while a file plays") << true << false << true;
+}
+
+void TestMonitor::chosenTrackWaitsForPlay()
+{
+    QFETCH(bool, stillPlaying);
+    QFETCH(bool, playList);
+    QFETCH(bool, repeat);
+
+    PlayerWindows windows;
+    TForm1& form1 = windows.form1;
+    ScriptedDevices devices(*form1.MediaPlayer1);
+    // Written first: the file list reads a folder once.
+    const QString other = WriteFile(folder_.path(), QStringLiteral("Other.wav"), {});
+    windows.OpenSingleFile(SingleFile());
+    form1.PlayBtnClick();
+    QTRY_VERIFY(form1.PlayBtn->Down());
+    if (!stillPlaying) {
+        devices.Current()->Finish();
+        QTRY_VERIFY(!form1.PlayBtn->Down());
+    }
+    form1.ContBtn->SetDown(repeat);
+
+    // Open loads the bare name, found through the folder the file list shows.
+    const QString chosen = playList ? One : QStringLiteral("Other.wav");
+    if (playList)
+        windows.ChoosePlayList({One, Two});
+    else
+        windows.OpenSingleFile(other);
+    const QStringList logAtLoading = devices.Log();
+    QCOMPARE(devices.Log().constLast(), "open " + chosen);
+    // Nothing plays, and no tick is left that could start something.
+    QVERIFY(!form1.Timer1->isActive());
+    QCOMPARE(form1.MediaPlayer1->Mode(), mpStopped);
+    QVERIFY(!form1.PlayBtn->Down());
+    QCOMPARE(form1.Label1->text(), TForm1::TrackName(chosen));
+
+    form1.PlayBtnClick();
+    QTRY_VERIFY(form1.PlayBtn->Down());
+    QCOMPARE(form1.MediaPlayer1->FileName(), chosen);
+    if (playList) {
+        devices.Current()->Finish();
+        QTRY_COMPARE(form1.MediaPlayer1->FileName(), Two);
+        QCOMPARE(form1.TrackNumber, 2);
+    }
+    QCOMPARE(form1.MediaPlayer1->Mode(), mpPlaying);
+    const QStringList heard = playList
+        ? QStringList({"play", "close", "open " + Two, "play"})
+        : QStringList({"play"});
+    QCOMPARE(devices.Log().mid(logAtLoading.size()), heard);
+}
+
+void TestMonitor::cancelledPlayListIsNeverReached_data()
+{
+    QTest::addColumn<bool>("stillPlaying");
+    QTest::newRow("after a file ended") << false;
+    QTest::newRow("while a file plays") << true;
+}
+
+void TestMonitor::cancelledPlayListIsNeverReached()
+{
+    QFETCH(bool, stillPlaying);
+
+    PlayerWindows windows;
+    TForm1& form1 = windows.form1;
+    ScriptedDevices devices(*form1.MediaPlayer1);
+    windows.OpenSingleFile(SingleFile());
+    form1.PlayBtnClick();
+    ScriptedDevice* loaded = devices.Current();
+    if (!stillPlaying) {
+        loaded->Finish();
+        QTRY_VERIFY(!form1.PlayBtn->Down());
+    }
+
+    windows.WhenOpenFilesShows([&] { windows.form2.ListBox1->addItems({One, Two}); }, mrCancel);
+    form1.PlayListBtnClick();
+    QVERIFY(form1.Timer1->isActive());
+    if (stillPlaying) {
+        // What plays goes on being shown, and ends with nothing after it.
+        loaded->MoveTo(500);
+        QTRY_COMPARE(form1.Label1->text(), QStringLiteral("single.wav  50%"));
+        loaded->Finish();
+        QTRY_VERIFY(!form1.PlayBtn->Down());
+    }
+    const QStringList logAtEnd = devices.Log();
+    QVERIFY(windows.LetMonitorTick(5));
+    QCOMPARE(devices.Log(), logAtEnd);
+    QCOMPARE(devices.Current(), loaded);
+    QCOMPARE(form1.MediaPlayer1->Mode(), mpStopped);
+
+    // Nor does Next step into it: the loaded file stays, at its start.
+    emit form1.NextBtn->Click();
+    QCOMPARE(devices.Current(), loaded);
+    QCOMPARE(form1.MediaPlayer1->Position(), qint64(0));
 }
 
 void TestMonitor::failedNextEntry()
