@@ -1,0 +1,147 @@
+// Open-to-ready time and the length found for valid media of sizes that
+// small fixtures never reach, made at run time in a temporary folder: a
+// sparse 4 GiB WAV, two multi-GB MPEG program streams with valid packs at
+// their start and end and a hole between (one whose clock runs on to the
+// end, one whose clock starts anew, as in clips joined end to end), and a
+// MIDI file of 65,535 tracks.
+//
+//   bench_big_files
+#include "platform/errors.h"
+#include "platform/media/media_player.h"
+#include "tests/fixtures/media_files.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+constexpr qint64 GiB = qint64(1) << 30;
+
+// Sound for its first second, silence (a hole in the file) after it, and
+// sizes in the header as large as a RIFF file can hold.
+QString WriteBigWav(const QString& folder, const WavFormat& format, qint64* milliseconds)
+{
+    const int blockAlign = format.channels * format.bitsPerSample / 8;
+    const quint32 dataBytes = (0xffffffffu - 36) / blockAlign * blockAlign;
+    QByteArray head = WavBytes({1000, format.rate, format.channels, format.bitsPerSample});
+    qToLittleEndian<quint32>(36 + dataBytes, head.data() + 4);
+    qToLittleEndian<quint32>(dataBytes, head.data() + 40);
+    const QString path = WriteFile(folder, "big.wav", head);
+    if (!QFile::resize(path, 44 + qint64(dataBytes)))
+        throw std::runtime_error("cannot grow big.wav");
+    *milliseconds = qint64(dataBytes) / blockAlign * 1000 / format.rate;
+    return path;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path.toStdString());
+    return file.readAll();
+}
+
+// `head` at the start, `tail` at the very end, `size` bytes in all.
+QString WriteSparse(const QString& folder, const QString& name, const QByteArray& head,
+                    const QByteArray& tail, qint64 size)
+{
+    const QString path = WriteFile(folder, name, head);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.seek(size - tail.size()) ||
+        file.write(tail) != tail.size())
+        throw std::runtime_error("cannot write " + path.toStdString());
+    return path;
+}
+
+// A format-1 file of `tracks` copies of one four-note track, all playing at
+// once.
+QString WriteManyTrackMidi(const QString& folder, int tracks)
+{
+    const QByteArray single = MidiBytes(4, 100);
+    QByteArray bytes = single.left(14);
+    qToBigEndian<quint16>(1, bytes.data() + 8);
+    qToBigEndian<quint16>(quint16(tracks), bytes.data() + 10);
+    const QByteArray track = single.mid(14);
+    bytes.reserve(bytes.size() + tracks * track.size());
+    for (int i = 0; i < tracks; ++i)
+        bytes.append(track);
+    return WriteFile(folder, "tracks.mid", bytes);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir folder;
+
+    struct Case {
+        const char* name;
+        QString file;
+        qint64 expectedMs; // -1 where only the stream's own figures can say
+    };
+    std::vector<Case> cases;
+    qint64 wavMs = 0;
+    cases.push_back({"WAV, 4 GiB, 44.1 kHz stereo", WriteBigWav(folder.path(), {0, 44100, 2, 16}, &wavMs),
+                     wavMs});
+
+    // A clip of 4 s, and the same clip whose clock reads as if it had run on
+    // for as long as the bytes between them take at the clip's own rate.
+    const int clipMs = 4000;
+    const QByteArray clip = ReadAll(WriteMpeg(folder.path(), "clip.mpg", clipMs / 40, 25));
+    const qint64 continuousSize = 4 * GiB;
+    const qint64 tailStartMs = (continuousSize - clip.size()) * clipMs / clip.size();
+    const QByteArray lateClip =
+        ReadAll(WriteMpeg(folder.path(), "late.mpg", clipMs / 40, 25, tailStartMs));
+    cases.push_back({"MPEG PS, 4 GiB, one clock",
+                     WriteSparse(folder.path(), "one_clock.mpg", clip, lateClip, continuousSize),
+                     tailStartMs + clipMs});
+    cases.push_back({"MPEG PS, 12 GB, clock starts anew",
+                     WriteSparse(folder.path(), "joined.mpg", clip, clip, 12'000'000'000), -1});
+    cases.push_back({"MIDI, 65,535 tracks of 4 notes", WriteManyTrackMidi(folder.path(), 65535), 400});
+
+    TMediaPlayer player(nullptr);
+    player.SetAudioSink("fakesink sync=true");
+    player.SetVideoSink("fakesink sync=true");
+    // Plugins load on the first opening of each kind; not counted.
+    for (const QString& small : {WriteWav(folder.path(), "a.wav"), WriteMidi(folder.path(), "a.mid"),
+                                 folder.filePath("clip.mpg")}) {
+        player.SetFileName(small);
+        player.Open();
+        player.Close();
+    }
+
+    std::printf("%-36s %12s %14s %14s  %s\n", "file", "open (ms)", "length (ms)", "expected (ms)",
+                "bytes / error");
+    for (const Case& c : cases) {
+        player.SetFileName(c.file);
+        QElapsedTimer timer;
+        timer.start();
+        QString error;
+        try {
+            player.Open();
+        } catch (const EMCIDeviceError& e) {
+            error = e.Text();
+        }
+        const double openMs = timer.nsecsElapsed() / 1e6;
+        const QString expected = c.expectedMs < 0 ? QStringLiteral("-") : QString::number(c.expectedMs);
+        if (!error.isEmpty()) {
+            std::printf("%-36s %12.1f %14s %14s  %s\n", c.name, openMs, "-", qPrintable(expected),
+                        qPrintable(error));
+            continue;
+        }
+        const qint64 length = player.Length();
+        player.SetTimeFormat(tfBytes);
+        const QString bytes = player.TimeFormat() == tfBytes ? QString::number(player.Length()) : "-";
+        std::printf("%-36s %12.1f %14lld %14s  %s\n", c.name, openMs, length, qPrintable(expected),
+                    qPrintable(bytes));
+        player.Close();
+    }
+}
