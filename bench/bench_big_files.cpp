@@ -22,22 +22,6 @@ namespace {
 
 constexpr qint64 GiB = qint64(1) << 30;
 
-// Sound for its first second, silence (a hole in the file) after it, and
-// sizes in the header as large as a RIFF file can hold.
-QString WriteBigWav(const QString& folder, const WavFormat& format, qint64* milliseconds)
-{
-    const int blockAlign = format.channels * format.bitsPerSample / 8;
-    const quint32 dataBytes = (0xffffffffu - 36) / blockAlign * blockAlign;
-    QByteArray head = WavBytes({1000, format.rate, format.channels, format.bitsPerSample});
-    qToLittleEndian<quint32>(36 + dataBytes, head.data() + 4);
-    qToLittleEndian<quint32>(dataBytes, head.data() + 40);
-    const QString path = WriteFile(folder, "big.wav", head);
-    if (!QFile::resize(path, 44 + qint64(dataBytes)))
-        throw std::runtime_error("cannot grow big.wav");
-    *milliseconds = qint64(dataBytes) / blockAlign * 1000 / format.rate;
-    return path;
-}
-
 QByteArray ReadAll(const QString& path)
 {
     QFile file(path);
@@ -88,9 +72,11 @@ int main(int argc, char** argv)
         qint64 expectedMs; // -1 where only the stream's own figures can say
     };
     std::vector<Case> cases;
-    qint64 wavMs = 0;
-    cases.push_back({"WAV, 4 GiB, 44.1 kHz stereo", WriteBigWav(folder.path(), {0, 44100, 2, 16}, &wavMs),
-                     wavMs});
+    // As many bytes of sound as the RIFF header can count.
+    const WavFormat cd{1000, 44100, 2, 16};
+    const quint32 wavBytes = (0xffffffffu - 36) / 4 * 4;
+    cases.push_back({"WAV, 4 GiB, 44.1 kHz stereo", WriteSparseWav(folder.path(), "big.wav", cd, wavBytes),
+                     wavBytes / 4 * qint64(1000) / cd.rate});
 
     // A clip of 4 s, and the same clip whose clock reads as if it had run on
     // for as long as the bytes between them take at the clip's own rate.

@@ -53,6 +53,8 @@ private slots:
     void stopKeepsThePosition();
     void seekWaitsAndStops_data();
     void seekWaitsAndStops();
+    void wavPastTwoGiBOpensWhole_data();
+    void wavPastTwoGiBOpensWhole();
     void previousAndNextWithoutTracks();
     void pauseToggles();
     void stepAndBack_data();
@@ -312,6 +314,30 @@ void TestMediaPlayer::seekWaitsAndStops()
     QCOMPARE(player->Position(), target);
     player->Rewind();
     QCOMPARE(player->Position(), 0);
+}
+
+void TestMediaPlayer::wavPastTwoGiBOpensWhole_data()
+{
+    QTest::addColumn<quint32>("dataBytes");
+    QTest::newRow("just past 2 GiB") << quint32(0x80000000u + 4000);
+    QTest::newRow("all a RIFF size can count") << quint32(0xffffffffu - 36 - 1);
+}
+
+void TestMediaPlayer::wavPastTwoGiBOpensWhole()
+{
+    QFETCH(quint32, dataBytes);
+    auto player = NewPlayer();
+    player->SetFileName(WriteSparseWav(folder_->path(), "long.wav", ShortWav, dataBytes));
+    player->Open();
+    QCOMPARE(player->Length(), qint64(dataBytes) / 2 * 1000 / ShortWav.rate);
+    player->SetTimeFormat(tfBytes);
+    QCOMPARE(player->Length(), qint64(dataBytes));
+    // Its last moment plays, and the medium ends there.
+    player->SetPosition(dataBytes - 2400);
+    player->Play();
+    QTRY_COMPARE_WITH_TIMEOUT(player->Mode(), mpStopped, 5000);
+    QCOMPARE(player->Position(), qint64(dataBytes));
+    QCOMPARE(player->Length(), qint64(dataBytes));
 }
 
 void TestMediaPlayer::previousAndNextWithoutTracks()

@@ -223,12 +223,13 @@ void MediaPipeline::Shutdown()
     gst_element_set_state(pipeline_, GST_STATE_NULL);
 }
 
-void MediaPipeline::Seek(gint64 nanoseconds)
+void MediaPipeline::Seek(gint64 nanoseconds, gint64 stop)
 {
     ended_ = false;
-    if (!gst_element_seek_simple(pipeline_, GST_FORMAT_TIME,
-                                 GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-                                 nanoseconds))
+    if (!gst_element_seek(pipeline_, 1.0, GST_FORMAT_TIME,
+                          GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                          GST_SEEK_TYPE_SET, nanoseconds,
+                          stop < 0 ? GST_SEEK_TYPE_NONE : GST_SEEK_TYPE_SET, stop))
         Raise(QStringLiteral("The device cannot move to that position"));
     WaitForState();
 }

@@ -28,8 +28,9 @@ public:
     void Pause();
     void Play(); // returns at once
     void Shutdown(); // back to NULL: the medium and its output are released
-    // A flushing, accurate seek; waits for the pipeline to settle there.
-    void Seek(gint64 nanoseconds);
+    // A flushing, accurate seek; waits for the pipeline to settle there. The
+    // medium then ends at `stop`, or at its own end when that is -1.
+    void Seek(gint64 nanoseconds, gint64 stop = -1);
 
     // Waits, within the bound, for the medium to play to its end; false when
     // it failed or took too long.

@@ -159,7 +159,7 @@ void PipelineDevice::SeekNs(gint64 nanoseconds, bool keepPlaying)
         pipeline_->SetEnded();
         return;
     }
-    pipeline_->Seek(nanoseconds);
+    pipeline_->Seek(nanoseconds, mediumEnd_);
     lastPosition_ = nanoseconds;
 }
 

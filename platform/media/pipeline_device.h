@@ -62,6 +62,9 @@ protected:
     TMPTimeFormats format_;
     // What the device learned of the medium's length beyond GStreamer's figure.
     gint64 knownLength_ = -1;
+    // Where every seek tells the medium to end, for a medium GStreamer would
+    // play past its end; -1 for the medium's own end.
+    gint64 mediumEnd_ = -1;
     // The video's frames a rateDenominator_ seconds; 0 for a medium without
     // pictures.
     int rateNumerator_ = 0;

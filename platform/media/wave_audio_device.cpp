@@ -4,20 +4,56 @@
 
 #include <QFile>
 
+namespace {
+
+// GStreamer's WAV parser takes no chunk size past 2 GiB: it cuts the sound
+// there and, reading from a file, walks the rest of the sound as chunk
+// headers, 8 bytes at a time where it is silent. Told to ignore the
+// header's length, it reads the header at once, but then knows no length,
+// and without an end to stop at its seeks go back to the file's start: the
+// length and the end are ours.
+bool PastParserLimit(const std::optional<WavLayout>& layout)
+{
+    return layout && layout->dataBytes > INT_MAX;
+}
+
+// Runs on GStreamer's thread as playbin makes each element.
+void IgnoreHeaderLength(GstElement*, GstElement* element, gpointer)
+{
+    GstElementFactory* factory = gst_element_get_factory(element);
+    if (factory && g_str_equal(GST_OBJECT_NAME(factory), "wavparse"))
+        g_object_set(element, "ignore-length", TRUE, nullptr);
+}
+
+} // namespace
+
 WaveAudioDevice::WaveAudioDevice(const DeviceSettings& settings)
     : PipelineDevice(settings, tfMilliseconds)
 {
 }
 
-void WaveAudioDevice::Ready()
+GstElement* WaveAudioDevice::Build(const QString& fileName)
 {
     // Only a regular file is read: a named pipe would block. A header this
     // program cannot read leaves the device in milliseconds.
     QFile file;
     if (OpenRegularFile(file, FileName()))
         layout_ = ParseWavHeader(file.read(1 << 20), file.size());
+    GstElement* playbin = MakePlaybin(fileName);
+    if (PastParserLimit(layout_))
+        g_signal_connect(playbin, "element-setup", G_CALLBACK(IgnoreHeaderLength), nullptr);
+    return playbin;
 }
 
+void WaveAudioDevice::Ready()
+{
+    if (!PastParserLimit(layout_))
+        return;
+    knownLength_ = mediumEnd_ = gst_util_uint64_scale(layout_->dataBytes / layout_->blockAlign,
+                                                      GST_SECOND, layout_->rate);
+    // Unmoved, the parser would go on to play the chunks after the sound.
+    SeekNs(0);
+}
 bool WaveAudioDevice::Speaks(TMPTimeFormats format) const
 {
     return PipelineDevice::Speaks(format) || (format == tfBytes && layout_);

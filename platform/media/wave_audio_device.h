@@ -12,6 +12,7 @@ public:
     qint64 Length() override;
 
 protected:
+    GstElement* Build(const QString& fileName) override;
     void Ready() override;
     bool Speaks(TMPTimeFormats format) const override;
     qint64 ToUnits(gint64 nanoseconds) const override;
