@@ -69,7 +69,7 @@ int main(int argc, char** argv)
     struct Case {
         const char* name;
         QString file;
-        qint64 expectedMs; // -1 where only the stream's own figures can say
+        qint64 expectedMs;
     };
     std::vector<Case> cases;
     // As many bytes of sound as the RIFF header can count.
@@ -89,8 +89,11 @@ int main(int argc, char** argv)
     cases.push_back({"MPEG PS, 4 GiB, one clock",
                      WriteSparse(folder.path(), "one_clock.mpg", clip, lateClip, continuousSize),
                      tailStartMs + clipMs});
+    // Expected: as long as the clip, repeated to fill the file.
+    const qint64 joinedSize = 12'000'000'000;
     cases.push_back({"MPEG PS, 12 GB, clock starts anew",
-                     WriteSparse(folder.path(), "joined.mpg", clip, clip, 12'000'000'000), -1});
+                     WriteSparse(folder.path(), "joined.mpg", clip, clip, joinedSize),
+                     joinedSize * clipMs / clip.size()});
     cases.push_back({"MIDI, 65,535 tracks of 4 notes", WriteManyTrackMidi(folder.path(), 65535), 400});
 
     TMediaPlayer player(nullptr);
@@ -117,7 +120,7 @@ int main(int argc, char** argv)
             error = e.Text();
         }
         const double openMs = timer.nsecsElapsed() / 1e6;
-        const QString expected = c.expectedMs < 0 ? QStringLiteral("-") : QString::number(c.expectedMs);
+        const QString expected = QString::number(c.expectedMs);
         if (!error.isEmpty()) {
             std::printf("%-36s %12.1f %14s %14s  %s\n", c.name, openMs, "-", qPrintable(expected),
                         qPrintable(error));

@@ -1,6 +1,10 @@
 #include "platform/media/mpeg_video_device.h"
 
 #include "platform/errors.h"
+#include "platform/media/program_stream.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -41,14 +45,28 @@ MpegVideoDevice::MpegVideoDevice(const DeviceSettings& settings)
 
 void MpegVideoDevice::Ready()
 {
-    // GStreamer reckons a program stream's length from its first and last
-    // time stamps near the file's ends, and gets short files wrong or says 0
-    // until they have been played. Reading the streams through, without
-    // decoding them, gives the true length.
-    if (LengthNs() <= 0 || HoldsElement(Pipeline().Element(), "mpegpsdemux"))
+    if (HoldsElement(Pipeline().Element(), "mpegpsdemux"))
+        knownLength_ = qMax(knownLength_, ClockLength());
+    else if (LengthNs() <= 0)
         knownLength_ = qMax(knownLength_, ScanLength());
 }
 
+gint64 MpegVideoDevice::ClockLength() const
+{
+    // Only a regular file is read: a named pipe would block. A file of up to
+    // two stretches is read whole.
+    constexpr qint64 Stretch = 1 << 20; // many packs at any rate a disc plays at
+    QFile file(FileName());
+    if (!QFileInfo(FileName()).isFile() || !file.open(QIODevice::ReadOnly))
+        return -1;
+    const qint64 size = file.size();
+    const QByteArray head = file.read(size <= 2 * Stretch ? size : Stretch);
+    const QByteArray tail = head.size() == size || !file.seek(size - Stretch) ? head : file.read(Stretch);
+    return ProgramStreamLength(head, tail, size, rateNumerator_ > 0 ? StepLength() : 0);
+}
+
+// For what GStreamer gives no length: reading the streams through, without
+// decoding them.
 gint64 MpegVideoDevice::ScanLength() const
 {
     GstElement* source =

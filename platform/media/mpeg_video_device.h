@@ -12,5 +12,6 @@ protected:
     void Ready() override;
 
 private:
+    gint64 ClockLength() const;
     gint64 ScanLength() const;
 };

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArrayView>
+
+// The length in nanoseconds of an MPEG program stream of `fileSize` bytes,
+// read from its clock near its start (`head`, its first bytes, or all of
+// them) and near its end (`tail`, its last bytes): from the first
+// presentation time stamp to the last, plus `lastFrameNs`, the time the last
+// picture shows. A file whose clock starts anew somewhere (clips joined end
+// to end) is reckoned from its size at the rate its first clip runs at. -1
+// when the bytes hold no time stamps.
+// A pure function over bytes, so that damaged streams can be thrown at it
+// freely.
+qint64 ProgramStreamLength(QByteArrayView head, QByteArrayView tail, qint64 fileSize,
+                           qint64 lastFrameNs);
