@@ -161,7 +161,7 @@ GstMessage* MediaPipeline::TakeToc()
     return std::exchange(toc_, nullptr);
 }
 
-void MediaPipeline::Raise(const QString& fallback)
+void MediaPipeline::Raise(const QString& fallback, GstClockTime wait)
 {
     Drain();
     // What was refused leaves GStreamer nothing to play with, and it would
@@ -174,7 +174,8 @@ void MediaPipeline::Raise(const QString& fallback)
     // A state change can fail a moment before the element that failed has
     // posted its error; its words are worth that moment.
     if (failure_.isEmpty() && missing_.isEmpty()) {
-        if (GstMessage* error = gst_bus_timed_pop_filtered(bus_, GST_SECOND, GST_MESSAGE_ERROR))
+        if (GstMessage* error =
+                gst_bus_timed_pop_filtered(bus_, qMin<GstClockTime>(wait, GST_SECOND), GST_MESSAGE_ERROR))
             Handle(error);
     }
     // A missing decoder makes GStreamer say only that a plug-in is missing;
@@ -186,20 +187,25 @@ void MediaPipeline::Raise(const QString& fallback)
 
 void MediaPipeline::WaitForState()
 {
-    switch (gst_element_get_state(pipeline_, nullptr, nullptr, StateWait)) {
+    const GstClockTime start = gst_util_get_timestamp();
+    const GstStateChangeReturn result = gst_element_get_state(pipeline_, nullptr, nullptr, StateWait);
+    // The user waits no longer for the error's words than for the medium.
+    const GstClockTime left = StateWait - qMin(StateWait, gst_util_get_timestamp() - start);
+    switch (result) {
     case GST_STATE_CHANGE_SUCCESS:
     case GST_STATE_CHANGE_NO_PREROLL:
         Drain();
         if (!failure_.isEmpty())
-            Raise({});
+            Raise({}, 0);
         if (sinks_.empty())
             FindSinks();
         return;
     case GST_STATE_CHANGE_ASYNC:
         Raise(QStringLiteral("The device did not answer within %1 seconds")
-                  .arg(StateWait / GST_SECOND));
+                  .arg(StateWait / GST_SECOND),
+              left);
     default:
-        Raise(QStringLiteral("Unknown error code"));
+        Raise(QStringLiteral("Unknown error code"), left);
     }
 }
 
@@ -230,7 +236,7 @@ void MediaPipeline::Seek(gint64 nanoseconds, gint64 stop)
                           GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
                           GST_SEEK_TYPE_SET, nanoseconds,
                           stop < 0 ? GST_SEEK_TYPE_NONE : GST_SEEK_TYPE_SET, stop))
-        Raise(QStringLiteral("The device cannot move to that position"));
+        Raise(QStringLiteral("The device cannot move to that position"), GST_SECOND);
     WaitForState();
 }
 

@@ -58,7 +58,8 @@ private:
     void FindSinks();
     void DropSinks();
     void Handle(GstMessage* message); // takes the message
-    [[noreturn]] void Raise(const QString& fallback);
+    // Waits up to `wait` (a second at most) for the words of an error not yet posted.
+    [[noreturn]] void Raise(const QString& fallback, GstClockTime wait);
     static GstBusSyncReply Filter(GstBus* bus, GstMessage* message, gpointer);
     static void GuardAutoplugger(GstBin*, GstBin*, GstElement* element, MediaPipeline* pipeline);
     static gboolean ContinueWith(GstElement*, GstPad*, GstCaps* caps, MediaPipeline* pipeline);
