@@ -12,35 +12,13 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <cstdio>
-#include <stdexcept>
 
 namespace {
 
 constexpr qint64 GiB = qint64(1) << 30;
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("cannot read " + path.toStdString());
-    return file.readAll();
-}
-
-// `head` at the start, `tail` at the very end, `size` bytes in all.
-QString WriteSparse(const QString& folder, const QString& name, const QByteArray& head,
-                    const QByteArray& tail, qint64 size)
-{
-    const QString path = WriteFile(folder, name, head);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite) || !file.seek(size - tail.size()) ||
-        file.write(tail) != tail.size())
-        throw std::runtime_error("cannot write " + path.toStdString());
-    return path;
-}
 
 // A format-1 file of `tracks` copies of one four-note track, all playing at
 // once.
@@ -81,18 +59,18 @@ int main(int argc, char** argv)
     // A clip of 4 s, and the same clip whose clock reads as if it had run on
     // for as long as the bytes between them take at the clip's own rate.
     const int clipMs = 4000;
-    const QByteArray clip = ReadAll(WriteMpeg(folder.path(), "clip.mpg", clipMs / 40, 25));
+    const QByteArray clip = ReadBytes(WriteMpeg(folder.path(), "clip.mpg", clipMs / 40, 25));
     const qint64 continuousSize = 4 * GiB;
     const qint64 tailStartMs = (continuousSize - clip.size()) * clipMs / clip.size();
     const QByteArray lateClip =
-        ReadAll(WriteMpeg(folder.path(), "late.mpg", clipMs / 40, 25, tailStartMs));
+        ReadBytes(WriteMpeg(folder.path(), "late.mpg", clipMs / 40, 25, tailStartMs));
     cases.push_back({"MPEG PS, 4 GiB, one clock",
-                     WriteSparse(folder.path(), "one_clock.mpg", clip, lateClip, continuousSize),
+                     WriteSpread(folder.path(), "one_clock.mpg", clip, lateClip, continuousSize),
                      tailStartMs + clipMs});
     // Expected: as long as the clip, repeated to fill the file.
     const qint64 joinedSize = 12'000'000'000;
     cases.push_back({"MPEG PS, 12 GB, clock starts anew",
-                     WriteSparse(folder.path(), "joined.mpg", clip, clip, joinedSize),
+                     WriteSpread(folder.path(), "joined.mpg", clip, clip, joinedSize),
                      joinedSize * clipMs / clip.size()});
     cases.push_back({"MIDI, 65,535 tracks of 4 notes", WriteManyTrackMidi(folder.path(), 65535), 400});
 

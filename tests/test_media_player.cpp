@@ -14,7 +14,10 @@
 // Writes a medium into the folder and returns its path.
 using Writer = std::function<QString(const QString& folder)>;
 using Operation = std::function<void(TMediaPlayer&)>;
+// Writes an MPEG program stream made of `clip` and says how long it plays.
+using Joiner = std::function<QString(const QString& folder, const QByteArray& clip, qint64* ms)>;
 Q_DECLARE_METATYPE(Writer)
+Q_DECLARE_METATYPE(Joiner)
 Q_DECLARE_METATYPE(Operation)
 Q_DECLARE_METATYPE(TMPTimeFormats)
 Q_DECLARE_METATYPE(TMPDeviceTypes)
@@ -28,6 +31,7 @@ qint64 Tmsf(int track, int minutes = 0, int seconds = 0, int frames = 0)
 }
 
 const WavFormat ShortWav{500, 8000, 1, 16};
+const qint64 ClipMs = 4000; // an MPEG clip of 100 frames at 25 a second
 
 int OpenDescriptors()
 {
@@ -55,6 +59,8 @@ private slots:
     void seekWaitsAndStops();
     void wavPastTwoGiBOpensWhole_data();
     void wavPastTwoGiBOpensWhole();
+    void mpegLengthFromItsClock_data();
+    void mpegLengthFromItsClock();
     void previousAndNextWithoutTracks();
     void pauseToggles();
     void stepAndBack_data();
@@ -338,6 +344,56 @@ void TestMediaPlayer::wavPastTwoGiBOpensWhole()
     QTRY_COMPARE_WITH_TIMEOUT(player->Mode(), mpStopped, 5000);
     QCOMPARE(player->Position(), qint64(dataBytes));
     QCOMPARE(player->Length(), qint64(dataBytes));
+}
+
+void TestMediaPlayer::mpegLengthFromItsClock_data()
+{
+    QTest::addColumn<Joiner>("join");
+    // Reckoned from the size, the length of joined clips is near, not exact.
+    QTest::addColumn<bool>("exact");
+    QTest::newRow("one clip") << Joiner([](const QString& f, const QByteArray& clip, qint64* ms) {
+        *ms = ClipMs;
+        return WriteFile(f, "one.mpg", clip);
+    }) << true;
+    // Files larger than any reading through within the bound.
+    QTest::newRow("one clock, gigabytes apart")
+        << Joiner([](const QString& f, const QByteArray& clip, qint64* ms) {
+               const qint64 size = 6'000'000'000;
+               const qint64 lateMs = (size - clip.size()) * ClipMs / clip.size();
+               *ms = lateMs + ClipMs;
+               const QByteArray late = ReadBytes(WriteMpeg(f, "l.mpg", ClipMs / 40, 25, lateMs));
+               return WriteSpread(f, "late.mpg", clip, late, size);
+           })
+        << true;
+    // Each clip's clock starts from 0 again.
+    QTest::newRow("clips joined end to end")
+        << Joiner([](const QString& f, const QByteArray& clip, qint64* ms) {
+               *ms = 3 * ClipMs;
+               return WriteFile(f, "joined.mpg", clip + clip + clip);
+           })
+        << false;
+    QTest::newRow("clips joined, gigabytes apart")
+        << Joiner([](const QString& f, const QByteArray& clip, qint64* ms) {
+               const qint64 size = 12'000'000'000;
+               *ms = size * ClipMs / clip.size();
+               return WriteSpread(f, "joined.mpg", clip, clip, size);
+           })
+        << false;
+}
+
+void TestMediaPlayer::mpegLengthFromItsClock()
+{
+    QFETCH(Joiner, join);
+    QFETCH(bool, exact);
+    // Long enough that GStreamer has seen all its streams before the hole
+    // in a file spread out over gigabytes.
+    const QByteArray clip = ReadBytes(WriteMpeg(folder_->path(), "clip.mpg", ClipMs / 40, 25));
+    qint64 expected = 0;
+    auto player = NewPlayer();
+    player->SetFileName(join(folder_->path(), clip, &expected));
+    player->Open();
+    QVERIFY2(qAbs(player->Length() - expected) <= (exact ? 0 : expected / 1000),
+             qPrintable(QStringLiteral("%1 ms, not %2").arg(player->Length()).arg(expected)));
 }
 
 void TestMediaPlayer::previousAndNextWithoutTracks()
