@@ -137,6 +137,9 @@ void TestMediaPlayer::opensEachKind_data()
     // GStreamer gives this program stream no length until it has played it.
     QTest::newRow("mpeg") << Writer([](const QString& f) { return WriteMpeg(f, "a.mpg", 13, 25); })
                           << tfMilliseconds << qint64(13 * 1000 / 25) << false;
+    QTest::newRow("mpeg-1 system stream")
+        << Writer([](const QString& f) { return WriteMpeg(f, "a.mpg", 13, 25, 0, "avmux_mpeg"); })
+        << tfMilliseconds << qint64(13 * 1000 / 25) << false;
     QTest::newRow("other name")
         << Writer([](const QString& f) { return WriteMpeg(f, "a.video", 13, 25); })
         << tfMilliseconds << qint64(13 * 1000 / 25) << false;

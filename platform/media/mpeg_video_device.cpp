@@ -11,12 +11,23 @@ namespace {
 bool HoldsElement(GstElement* bin, const char* factoryName)
 {
     bool found = false;
+    bool done = false;
     GstIterator* elements = gst_bin_iterate_recurse(GST_BIN(bin));
     GValue item = G_VALUE_INIT;
-    while (!found && gst_iterator_next(elements, &item) == GST_ITERATOR_OK) {
-        GstElementFactory* factory = gst_element_get_factory(GST_ELEMENT(g_value_get_object(&item)));
-        found = factory && g_str_equal(GST_OBJECT_NAME(factory), factoryName);
-        g_value_reset(&item);
+    while (!found && !done) {
+        switch (gst_iterator_next(elements, &item)) {
+        case GST_ITERATOR_OK:
+            if (GstElementFactory* factory = gst_element_get_factory(GST_ELEMENT(g_value_get_object(&item))))
+                found = g_str_equal(GST_OBJECT_NAME(factory), factoryName);
+            g_value_reset(&item);
+            break;
+        case GST_ITERATOR_RESYNC:
+            // GStreamer's threads may still be adding or dropping elements.
+            gst_iterator_resync(elements);
+            break;
+        default:
+            done = true;
+        }
     }
     g_value_unset(&item);
     gst_iterator_free(elements);
