@@ -158,7 +158,7 @@ qint64 ProgramStreamLength(QByteArrayView head, QByteArrayView tail, qint64 file
                           (seenWhole || fileSize / 2 <= double(span) / ClockRate * fastest);
     if (oneClock)
         return span * 100'000 / 9 + lastFrameNs; // 90 kHz ticks to nanoseconds
-    if (byteRate <= 0)
-        return -1;
-    return qint64(fileSize * 1e9 / byteRate);
+    // A damaged first clip may claim a rate that makes the length beyond counting.
+    const double length = byteRate > 0 ? fileSize * 1e9 / byteRate : -1;
+    return length < 0x1p62 ? qint64(length) : -1;
 }
