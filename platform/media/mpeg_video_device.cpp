@@ -1,10 +1,10 @@
 #include "platform/media/mpeg_video_device.h"
 
 #include "platform/errors.h"
+#include "platform/file_name.h"
 #include "platform/media/program_stream.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 namespace {
 
@@ -64,11 +64,10 @@ void MpegVideoDevice::Ready()
 
 gint64 MpegVideoDevice::ClockLength() const
 {
-    // Only a regular file is read: a named pipe would block. A file of up to
-    // two stretches is read whole.
+    // A file of up to two stretches is read whole.
     constexpr qint64 Stretch = 1 << 20; // many packs at any rate a disc plays at
-    QFile file(FileName());
-    if (!QFileInfo(FileName()).isFile() || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenRegularFile(file, FileName()))
         return -1;
     const qint64 size = file.size();
     const QByteArray head = file.read(size <= 2 * Stretch ? size : Stretch);
