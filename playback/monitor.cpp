@@ -9,6 +9,7 @@
 #include "platform/media/media_player.h"
 
 #include <QLabel>
+#include <QTimer>
 #include "platform/track_bar.h"
 
 #include <cmath>
@@ -29,7 +30,13 @@ qint64 Percentage(qint64 position, qint64 length)
 
 void TForm1::Timer1Timer()
 {
+    const bool monitoring = Timer1->isActive();
     TApplication::Instance().ProcessMessages();
+    // A press handled just now may have stopped the monitor: Stop, or a track
+    // loaded to wait for Play. The player it left stopped has not reached an
+    // end, so nothing may repeat or step past it.
+    if (monitoring && !Timer1->isActive())
+        return;
     RepeatSnapshot = ContBtn->Down();
     if (MediaPlayer1->Mode() == mpPlaying)
         ShowPlayingPosition();

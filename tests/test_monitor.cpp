@@ -34,6 +34,8 @@ private slots:
     void cancelledPlayListIsNeverReached_data();
     void cancelledPlayListIsNeverReached();
     void failedNextEntry();
+    void stopPressedDuringATick_data();
+    void stopPressedDuringATick();
 
 private:
     // A file for Open to choose; the scripted device never reads it.
@@ -462,6 +464,44 @@ void TestMonitor::failedNextEntry()
     QCOMPARE(devices.Log(), logAfterFailure);
     QCOMPARE(form1.Label1->text(), QStringLiteral("one.wav  50%"));
     QCOMPARE(form1.Caption(), caption);
+}
+
+void TestMonitor::stopPressedDuringATick_data()
+{
+    QTest::addColumn<bool>("playList");
+    QTest::addColumn<bool>("repeat");
+
+    QTest::newRow("play list") << true << false;
+    QTest::newRow("play list, repeat on") << true << true;
+    QTest::newRow("single file, repeat on") << false << true;
+}
+
+// A press waiting when a tick begins is handled inside it, as the tick lets
+// the window's messages through first; Stop must end the playing there.
+void TestMonitor::stopPressedDuringATick()
+{
+    QFETCH(bool, playList);
+    QFETCH(bool, repeat);
+
+    PlayerWindows windows;
+    TForm1& form1 = windows.form1;
+    ScriptedDevices devices(*form1.MediaPlayer1);
+    if (playList)
+        windows.ChoosePlayList({One, Two});
+    else
+        windows.OpenSingleFile(SingleFile());
+    const QString loaded = form1.MediaPlayer1->FileName();
+    form1.ContBtn->SetDown(repeat);
+    form1.PlayBtnClick();
+    QVERIFY(windows.LetMonitorTick(1));
+
+    QMetaObject::invokeMethod(form1.StopBtn, &TImageButton::Press, Qt::QueuedConnection);
+    form1.Timer1Timer();
+    QVERIFY(!form1.Timer1->isActive());
+    QCOMPARE(devices.Log().constLast(), QStringLiteral("stop"));
+    QCOMPARE(form1.MediaPlayer1->FileName(), loaded);
+    QCOMPARE(form1.MediaPlayer1->Mode(), mpStopped);
+    QCOMPARE(form1.TrackNumber, 1);
 }
 
 QTEST_MAIN(TestMonitor)
