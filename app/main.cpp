@@ -25,6 +25,7 @@ int main(int argc, char* argv[])
 
     QApplication application(argc, argv);
     windowSystem.reset(); // Qt holds a connection of its own now
+    TApplication::Initialize();
     TApplication::Instance().SetTitle(QStringLiteral("Tunovar"));
     TForm1 form1;
     TForm2 form2(form1);

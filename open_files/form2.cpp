@@ -12,6 +12,7 @@
 #include "platform/media/media_player.h"
 #include "platform/regions.h"
 #include "platform/system_tree_view.h"
+#include "platform/taskbar.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -50,7 +51,9 @@ QString TPlayListEntries::At(int index) const
 }
 
 TForm2::TForm2(TForm1& form1)
-    : QDialog(&form1, Qt::Window | Qt::FramelessWindowHint), form1_(form1)
+    // A dialog of the main window's: the window system keeps it above the
+    // main window, and taskbars leave it out.
+    : QDialog(&form1, Qt::Dialog | Qt::FramelessWindowHint), form1_(form1)
 {
     setFixedSize(484, 311);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -171,8 +174,12 @@ QString TForm2::ChosenFileName() const
 
 void TForm2::showEvent(QShowEvent* event)
 {
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        // Taskbars that list dialogs would show it as "Form2"; it belongs to
+        // the main window, whose own entry is hidden.
+        SetSkipTaskbar(this, true);
         TApplication::Guard([this] { FormShow(); });
+    }
     QDialog::showEvent(event);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/taskbar.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -11,6 +12,16 @@ TApplication& TApplication::Instance()
 {
     static TApplication application;
     return application;
+}
+
+void TApplication::Initialize()
+{
+    // The desktop finds our windows' entry and icon by this name: the window
+    // class on X11 (WM_CLASS, matching the entry's StartupWMClass), the
+    // application id on Wayland.
+    QCoreApplication::setApplicationName(QStringLiteral("tunovar"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("tunovar"));
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/skin/icon.png")));
 }
 
 void TApplication::SetTitle(const QString& title)

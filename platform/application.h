@@ -13,6 +13,9 @@ class TApplication : public QObject {
     Q_OBJECT
 public:
     static TApplication& Instance();
+    // Gives the running application the name and icon of the desktop entry,
+    // which every window of ours then carries.
+    static void Initialize();
 
     QString Title() const { return title_; }
     void SetTitle(const QString& title);
