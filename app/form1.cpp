@@ -49,23 +49,30 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
     Image1->SetPicture(QPixmap(QStringLiteral(":/skin/face.png")));
     Label1 = CreateDisplay(this, {24, 60, 129, 13}, QStringLiteral("__"), Qt::AlignLeft);
     Label2 = CreateDisplay(this, {170, 60, 65, 13}, QStringLiteral("0000:0000"), Qt::AlignHCenter);
+    // Screen readers read a label's text as its name, and only so: what the
+    // displays are goes in their descriptions.
+    Label1->setAccessibleDescription(QStringLiteral("Track"));
+    Label2->setAccessibleDescription(QStringLiteral("Position and length"));
     ImageButton1 = CreateButton("minimize_down", {322, 15, 23, 27}, QStringLiteral("Minimize"));
     ImageButton2 = CreateButton("about_down", {345, 15, 20, 27}, QStringLiteral("About"));
     ImageButton2->SetCheckBtn(true);
     ImageButton3 = CreateButton("exit_down", {365, 16, 20, 27}, QStringLiteral("Exit"));
-    PlayBtn = CreateButton("play_down", {11, 82, 68, 29}, {});
+    // Only the window buttons show a hint; the others' names are on the face.
+    for (TImageButton* button : {ImageButton1, ImageButton2, ImageButton3})
+        button->setToolTip(button->accessibleName());
+    PlayBtn = CreateButton("play_down", {11, 82, 68, 29}, QStringLiteral("Play"));
     PlayBtn->SetCheckBtn(true);
     PlayBtn->SetGroupIndex(1);
-    StopBtn = CreateButton("stop_down", {78, 82, 66, 29}, {});
+    StopBtn = CreateButton("stop_down", {78, 82, 66, 29}, QStringLiteral("Stop"));
     StopBtn->SetGroupIndex(1);
-    PrevBtn = CreateButton("prev_down", {142, 82, 65, 29}, {});
-    NextBtn = CreateButton("next_down", {206, 82, 65, 29}, {});
-    ContBtn = CreateButton("repeat_down", {270, 82, 117, 29}, {});
+    PrevBtn = CreateButton("prev_down", {142, 82, 65, 29}, QStringLiteral("Previous"));
+    NextBtn = CreateButton("next_down", {206, 82, 65, 29}, QStringLiteral("Next"));
+    ContBtn = CreateButton("repeat_down", {270, 82, 117, 29}, QStringLiteral("Repeat"));
     ContBtn->SetCheckBtn(true);
     for (TImageButton* button : {PlayBtn, StopBtn, PrevBtn, NextBtn, ContBtn})
         button->setEnabled(false);
-    OpenBtn = CreateButton("open_down", {249, 52, 69, 28}, {});
-    PlayListBtn = CreateButton("playlist_down", {317, 52, 70, 28}, {});
+    OpenBtn = CreateButton("open_down", {249, 52, 69, 28}, QStringLiteral("Open"));
+    PlayListBtn = CreateButton("playlist_down", {317, 52, 70, 28}, QStringLiteral("PlayList"));
     Image2 = new TImage(this);
     Image2->SetPicture(QPixmap(QStringLiteral(":/skin/about.png")));
     Image2->move(0, 192);
@@ -75,6 +82,7 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
     TrackBar1->setGeometry(16, 17, 305, 25);
     TrackBar1->setRange(0, 20);
     TrackBar1->setFocusPolicy(Qt::ClickFocus); // no tab stop, but a click takes the focus
+    TrackBar1->setAccessibleName(QStringLiteral("Position"));
     // Ticks and groove in the skin's colours, so they read on its dark deck.
     QPalette barColours = TrackBar1->palette();
     barColours.setColor(QPalette::WindowText, QColor(0x9a, 0xa4, 0x9a));
@@ -112,12 +120,12 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
     FormCreate();
 }
 
-TImageButton* TForm1::CreateButton(const char* glyphDown, QRect geometry, const QString& hint)
+TImageButton* TForm1::CreateButton(const char* glyphDown, QRect geometry, const QString& name)
 {
     auto* button = new TImageButton(this);
     button->setGeometry(geometry);
     button->SetGlyphDown(QPixmap(QStringLiteral(":/skin/%1.png").arg(QLatin1String(glyphDown))));
-    button->setToolTip(hint);
+    button->setAccessibleName(name);
     return button;
 }
 

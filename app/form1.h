@@ -81,7 +81,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    TImageButton* CreateButton(const char* glyphDown, QRect geometry, const QString& hint);
+    TImageButton* CreateButton(const char* glyphDown, QRect geometry, const QString& name);
     // The bar counts in int; a length beyond that (bytes of a huge file, a
     // packed CD position) pins it to its end rather than wrapping.
     static int BarValue(qint64 value);

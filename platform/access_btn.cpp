@@ -1,5 +1,7 @@
 #include "platform/access_btn.h"
 
+#include "platform/button_accessible.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -11,16 +13,12 @@ constexpr int CaptionLeft = LightLeft + LightDiameter + 5;
 
 } // namespace
 
-TAccessBtn::TAccessBtn(QWidget* parent) : QWidget(parent)
+TAccessBtn::TAccessBtn(QWidget* parent) : QAbstractButton(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
-}
-
-void TAccessBtn::SetCaption(const QString& caption)
-{
-    caption_ = caption;
-    update();
+    InstallButtonAccessibility();
+    connect(this, &QAbstractButton::clicked, this, &TAccessBtn::Click);
 }
 
 void TAccessBtn::SetLedColor(const QColor& color)
@@ -33,8 +31,9 @@ TAccessBtnLook TAccessBtn::Look() const
 {
     if (!isEnabled())
         return alDisabled;
-    if (pressing_)
-        return hover_ ? alPressed : alIdle;
+    // Held with the pointer away, it is not down and looks idle.
+    if (isDown())
+        return alPressed;
     return hover_ ? alHover : alIdle;
 }
 
@@ -57,51 +56,44 @@ void TAccessBtn::paintEvent(QPaintEvent*)
     painter.setBrush(lit ? lightColor : colors.color(QPalette::Active, QPalette::Mid));
     painter.drawEllipse(light);
 
-    const QRect text = rect().adjusted(CaptionLeft, 0, 0, 0);
+    const QRect captionBox = rect().adjusted(CaptionLeft, 0, 0, 0);
     const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine;
     if (look == alDisabled) {
         // Engraved: a light copy one pixel down and right under a faint one,
         // which reads as disabled beside the idle grey; the shadow shade
         // would look the same as that grey.
         painter.setPen(colors.color(QPalette::Active, QPalette::Light));
-        painter.drawText(text.translated(1, 1), flags, caption_);
+        painter.drawText(captionBox.translated(1, 1), flags, text());
         painter.setPen(colors.color(QPalette::Active, QPalette::Midlight));
     } else {
         painter.setPen(look == alIdle ? QColor(Qt::gray) : QColor(Qt::black));
     }
-    painter.drawText(text, flags, caption_);
+    painter.drawText(captionBox, flags, text());
 }
 
+// The pointer's whereabouts, for the hover look; while the button is held,
+// QAbstractButton makes the pressed look and the click follow the pointer.
 void TAccessBtn::mousePressEvent(QMouseEvent* event)
 {
-    // A disabled button never gets here: Qt keeps the mouse from it.
-    if (event->button() != Qt::LeftButton)
-        return;
-    pressing_ = true;
-    hover_ = true;
-    update();
+    hover_ = rect().contains(event->position().toPoint());
+    QAbstractButton::mousePressEvent(event);
 }
 
 void TAccessBtn::mouseMoveEvent(QMouseEvent* event)
 {
-    // While the button is held, the pointer may leave and come back: the
-    // pressed look follows it, as does the click on release.
     const bool inside = rect().contains(event->position().toPoint());
-    if (inside == hover_)
-        return;
-    hover_ = inside;
-    update();
+    if (inside != hover_) {
+        hover_ = inside;
+        update();
+    }
+    QAbstractButton::mouseMoveEvent(event);
 }
 
 void TAccessBtn::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || !pressing_)
-        return;
-    pressing_ = false;
     hover_ = rect().contains(event->position().toPoint());
     update();
-    if (hover_)
-        emit Click();
+    QAbstractButton::mouseReleaseEvent(event);
 }
 
 void TAccessBtn::enterEvent(QEnterEvent*)
@@ -121,20 +113,19 @@ void TAccessBtn::hideEvent(QHideEvent* event)
     // A window that closes under the pointer, by this button's click or
     // otherwise, tells the button of no leave: hidden, it is idle, and shows
     // again idle until the pointer enters it.
-    pressing_ = false;
+    setDown(false);
     hover_ = false;
-    QWidget::hideEvent(event);
+    QAbstractButton::hideEvent(event);
 }
 
 void TAccessBtn::changeEvent(QEvent* event)
 {
     // Enabling makes the button idle, whatever it was doing when disabled,
     // unless the pointer rests on it: Qt follows the pointer over a disabled
-    // button too.
+    // button too. QAbstractButton lets go of a press.
     if (event->type() == QEvent::EnabledChange) {
-        pressing_ = false;
         hover_ = underMouse();
         update();
     }
-    QWidget::changeEvent(event);
+    QAbstractButton::changeEvent(event);
 }

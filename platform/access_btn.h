@@ -1,7 +1,7 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QColor>
-#include <QWidget>
 
 // The light colours of LED text buttons.
 inline const QColor ledBlue{0x30, 0x70, 0xff};
@@ -13,14 +13,16 @@ enum TAccessBtnLook { alIdle, alHover, alPressed, alDisabled };
 // end and its caption beside it. It takes no keyboard focus. Idle it shows a
 // grey caption and its light on; under the pointer a black caption and a
 // brighter light; held down its light goes out; disabled it shows an
-// engraved caption, the light off, and ignores the mouse.
-class TAccessBtn : public QWidget {
+// engraved caption, the light off, and ignores the mouse. Pressing and
+// clicking are QAbstractButton's; the caption is its text, which screen
+// readers read as the button's name.
+class TAccessBtn : public QAbstractButton {
     Q_OBJECT
 public:
     explicit TAccessBtn(QWidget* parent);
 
-    QString Caption() const { return caption_; }
-    void SetCaption(const QString& caption);
+    QString Caption() const { return text(); }
+    void SetCaption(const QString& caption) { setText(caption); }
     void SetLedColor(const QColor& color);
     TAccessBtnLook Look() const;
 
@@ -38,8 +40,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    QString caption_;
     QColor ledColor_ = ledBlue;
     bool hover_ = false;
-    bool pressing_ = false;
 };

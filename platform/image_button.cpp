@@ -1,24 +1,29 @@
 #include "platform/image_button.h"
 
+#include "platform/button_accessible.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 
-TImageButton::TImageButton(QWidget* parent) : QWidget(parent)
+TImageButton::TImageButton(QWidget* parent) : QAbstractButton(parent)
 {
     setFocusPolicy(Qt::NoFocus);
+    InstallButtonAccessibility();
+    // QAbstractButton's click(), which a screen reader's press runs.
+    connect(this, &QAbstractButton::clicked, this, &TImageButton::Press);
 }
 
 void TImageButton::SetDown(bool down)
 {
-    if (down == down_)
-        return;
-    down_ = down;
-    update();
+    if (CheckBtn())
+        setChecked(down);
+    else
+        setDown(down);
 }
 
 void TImageButton::paintEvent(QPaintEvent*)
 {
-    if (!down_)
+    if (!Down())
         return;
     QPainter painter(this);
     painter.drawPixmap(0, 0, glyphDown_);
@@ -49,16 +54,16 @@ void TImageButton::Press()
 void TImageButton::PressDown()
 {
     pressing_ = true;
-    SetDown(checkBtn_ ? !down_ : true);
+    SetDown(CheckBtn() ? !Down() : true);
 }
 
 void TImageButton::Release(bool click)
 {
     pressing_ = false;
-    const bool pressedDown = down_;
+    const bool pressedDown = Down();
     if (groupIndex_ != 0)
         ReleaseGroup();
-    if (checkBtn_)
+    if (CheckBtn())
         SetDown(groupIndex_ != 0 ? true : pressedDown);
     else
         SetDown(false);

@@ -1,28 +1,31 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QPixmap>
-#include <QWidget>
 
 // A picture button: it draws nothing while up, so the skin beneath shows
 // through, and its pressed picture while down. It takes no keyboard focus.
-class TImageButton : public QWidget {
+// Its pressed state is the button's own: checked for a toggle, down for a
+// plain button, so screen readers see it (platform/button_accessible.h).
+class TImageButton : public QAbstractButton {
     Q_OBJECT
 public:
     explicit TImageButton(QWidget* parent);
 
     void SetGlyphDown(const QPixmap& picture) { glyphDown_ = picture; update(); }
     // A toggle button flips its state at each mouse-down and keeps it.
-    void SetCheckBtn(bool checkBtn) { checkBtn_ = checkBtn; }
-    bool CheckBtn() const { return checkBtn_; }
+    void SetCheckBtn(bool checkBtn) { setCheckable(checkBtn); }
+    bool CheckBtn() const { return isCheckable(); }
     // Buttons of one group on a window are all released at each mouse-up on
     // one of them; a toggle in a group then ends pressed.
     void SetGroupIndex(int group) { groupIndex_ = group; }
     int GroupIndex() const { return groupIndex_; }
     // Setting Down only changes the look: no handler runs, no other button moves.
     void SetDown(bool down);
-    bool Down() const { return down_; }
-    // A press from elsewhere (the desktop's media keys), as a click of the
-    // mouse would make it: the same looks, the same handler; none while disabled.
+    bool Down() const { return CheckBtn() ? isChecked() : isDown(); }
+    // A press from elsewhere (the desktop's media keys, a screen reader), as a
+    // click of the mouse would make it: the same looks, the same handler;
+    // none while disabled.
     void Press();
 
 signals:
@@ -32,6 +35,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // A toggle flips at the press, in PressDown(), not where QAbstractButton
+    // would.
+    void nextCheckState() override {}
 
 private:
     void PressDown();
@@ -39,8 +45,6 @@ private:
     void ReleaseGroup();
 
     QPixmap glyphDown_;
-    bool checkBtn_ = false;
     int groupIndex_ = 0;
-    bool down_ = false;
     bool pressing_ = false;
 };
