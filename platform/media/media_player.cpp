@@ -3,12 +3,22 @@
 #include "platform/application.h"
 #include "platform/errors.h"
 #include "platform/media/device_table.h"
+#include "platform/media/video_window.h"
 
 #include <QKeyEvent>
 
-TMediaPlayer::TMediaPlayer(QWidget* parent) : QWidget(parent), factory_(CreateDevice)
+TMediaPlayer::TMediaPlayer(QWidget* parent)
+    : QWidget(parent), factory_(CreateDevice), videoWindow_(new TVideoWindow(this))
 {
     setFocusPolicy(Qt::StrongFocus);
+    settings_.videoWindow = videoWindow_;
+    // Closing the video window stops the video where it is, as a pause: the
+    // device stays open and the next Play goes on, and the monitor, which
+    // takes a stopped medium for one that has ended, does not move on.
+    connect(videoWindow_, &TVideoWindow::Closed, this, [this] {
+        if (device_ && device_->Mode() == mpPlaying)
+            TApplication::Guard([this] { device_->Pause(); });
+    });
 }
 
 TMediaPlayer::~TMediaPlayer() = default;

@@ -8,14 +8,18 @@
 #include <functional>
 #include <memory>
 
+class TVideoWindow;
+
 // What a device is built with: GStreamer sink descriptions (empty for the
 // system's own outputs), the CD drive or disc image (empty for the system's
-// default drive) and the folders holding soundfonts (empty for the system's).
+// default drive), the folders holding soundfonts (empty for the system's) and
+// the window video plays in when no video sink is named.
 struct DeviceSettings {
     QString audioSink;
     QString videoSink;
     QString cdDevice;
     QStringList soundFontFolders;
+    TVideoWindow* videoWindow = nullptr;
 };
 
 // The player control. It opens a medium by file name through a device of the
@@ -87,6 +91,8 @@ private:
     TMPDeviceTypes deviceType_ = dtAutoSelect;
     DeviceSettings settings_;
     DeviceFactory factory_;
+    // A child, so it outlives the device that plays into it.
+    TVideoWindow* videoWindow_;
     std::unique_ptr<MediaDevice> device_;
     TMPBtnType selected_ = btPlay;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/file_name.h"
+#include "platform/media/video_window.h"
 
 #include <cerrno>
 #include <cstring>
@@ -13,19 +14,26 @@ PipelineDevice::PipelineDevice(const DeviceSettings& settings, TMPTimeFormats fo
     gst_init(nullptr, nullptr);
 }
 
+PipelineDevice::~PipelineDevice()
+{
+    pipeline_.reset(); // no frame arrives after this
+    if (video_)
+        video_->Withdraw();
+}
+
 void PipelineDevice::Open(const QString& fileName)
 {
     fileName_ = AbsoluteFileName(fileName);
     fileSize_ = RegularFileSize(fileName_);
     pipeline_ = std::make_unique<MediaPipeline>(Build(fileName));
     pipeline_->Pause();
-    ReadFrameRate();
+    ReadVideoStream();
     Ready();
     if (LengthNs() <= 0)
         throw EMCIDeviceError(QStringLiteral("The medium holds nothing to play"));
 }
 
-void PipelineDevice::ReadFrameRate()
+void PipelineDevice::ReadVideoStream()
 {
     // Only a playbin tells its video stream; other pipelines carry sound.
     GstElement* element = pipeline_->Element();
@@ -35,6 +43,8 @@ void PipelineDevice::ReadFrameRate()
     g_signal_emit_by_name(element, "get-video-pad", 0, &pad);
     if (!pad)
         return;
+    if (settings_.videoSink.isEmpty())
+        video_ = settings_.videoWindow;
     if (GstCaps* caps = gst_pad_get_current_caps(pad)) {
         gst_structure_get_fraction(gst_caps_get_structure(caps, 0), "framerate", &rateNumerator_,
                                    &rateDenominator_);
@@ -116,6 +126,8 @@ GstElement* PipelineDevice::MakePlaybin(const QString& fileName) const
             g_object_set(playbin, "audio-sink", MakeSink(settings_.audioSink), nullptr);
         if (!settings_.videoSink.isEmpty())
             g_object_set(playbin, "video-sink", MakeSink(settings_.videoSink), nullptr);
+        else if (settings_.videoWindow)
+            g_object_set(playbin, "video-sink", settings_.videoWindow->MakeSink(), nullptr);
     } catch (...) {
         gst_object_unref(playbin);
         throw;
@@ -127,18 +139,24 @@ void PipelineDevice::Play()
 {
     paused_ = false;
     pipeline_->Play();
+    if (video_)
+        video_->ShowPlaying(fileName_);
 }
 
 void PipelineDevice::Pause()
 {
     pipeline_->Pause();
     paused_ = true;
+    if (video_)
+        video_->ShowResting();
 }
 
 void PipelineDevice::Stop()
 {
     pipeline_->Pause();
     paused_ = false;
+    if (video_)
+        video_->ShowResting();
 }
 
 void PipelineDevice::Seek(qint64 position)
@@ -176,8 +194,11 @@ void PipelineDevice::Eject()
 TMPModes PipelineDevice::Mode()
 {
     pipeline_->Drain();
-    if (!pipeline_->Failure().isEmpty() || pipeline_->Ended())
+    if (!pipeline_->Failure().isEmpty() || pipeline_->Ended()) {
+        if (video_)
+            video_->ShowResting();
         return mpStopped;
+    }
     if (pipeline_->Playing())
         return mpPlaying;
     return paused_ ? mpPaused : mpStopped;

@@ -12,6 +12,7 @@
 // ready.
 class PipelineDevice : public MediaDevice {
 public:
+    ~PipelineDevice() override;
     void Open(const QString& fileName) final;
     void Play() override;
     void Pause() override;
@@ -71,11 +72,14 @@ protected:
     int rateDenominator_ = 1;
 
 private:
-    void ReadFrameRate();
+    // What the device learns of the medium's video stream, if it has one.
+    void ReadVideoStream();
 
     std::unique_ptr<MediaPipeline> pipeline_;
     QString fileName_;
     qint64 fileSize_ = -1; // at opening; -1 when the name is no regular file
     gint64 lastPosition_ = 0;
     bool paused_ = false;
+    // Where the video shows: the player's window, unless a sink was named.
+    TVideoWindow* video_ = nullptr;
 };

@@ -1,0 +1,135 @@
+#include "platform/media/video_window.h"
+
+#include "platform/errors.h"
+#include "platform/taskbar.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPainter>
+#include <gst/app/gstappsink.h>
+#include <gst/video/video.h>
+
+TVideoWindow::TVideoWindow(QWidget* player) : QWidget(player, Qt::Window)
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+GstElement* TVideoWindow::MakeSink()
+{
+    // Frames come square-pixelled in the byte order of QImage's RGBX8888.
+    GError* error = nullptr;
+    GstElement* sink = gst_parse_bin_from_description(
+        "videoconvert ! videoscale ! "
+        "appsink name=frames caps=\"video/x-raw,format=RGBx,pixel-aspect-ratio=1/1\"",
+        TRUE, &error);
+    if (!sink) {
+        const QString text = QString::fromUtf8(error->message);
+        g_error_free(error);
+        throw EMCIDeviceError(text);
+    }
+    GstElement* frames = gst_bin_get_by_name(GST_BIN(sink), "frames");
+    GstAppSinkCallbacks callbacks{};
+    // A paused video shows its frame too: the first one at opening, and each
+    // one a frame step reaches.
+    callbacks.new_preroll = [](GstAppSink* appSink, gpointer window) {
+        static_cast<TVideoWindow*>(window)->Deliver(gst_app_sink_pull_preroll(appSink));
+        return GST_FLOW_OK;
+    };
+    callbacks.new_sample = [](GstAppSink* appSink, gpointer window) {
+        static_cast<TVideoWindow*>(window)->Deliver(gst_app_sink_pull_sample(appSink));
+        return GST_FLOW_OK;
+    };
+    gst_app_sink_set_callbacks(GST_APP_SINK(frames), &callbacks, this, nullptr);
+    gst_object_unref(frames);
+    return sink;
+}
+
+void TVideoWindow::Deliver(GstSample* sample)
+{
+    if (!sample)
+        return;
+    GstVideoInfo info;
+    GstVideoFrame frame;
+    if (gst_video_info_from_caps(&info, gst_sample_get_caps(sample)) &&
+        gst_video_frame_map(&frame, &info, gst_sample_get_buffer(sample), GST_MAP_READ)) {
+        // The buffer goes back to GStreamer at once; the window keeps a copy.
+        const QImage image(static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)),
+                           GST_VIDEO_FRAME_WIDTH(&frame), GST_VIDEO_FRAME_HEIGHT(&frame),
+                           GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), QImage::Format_RGBX8888);
+        {
+            const std::lock_guard lock(frameLock_);
+            frame_ = image.copy();
+        }
+        gst_video_frame_unmap(&frame);
+        // One repaint asked at a time: while the user interface is busy,
+        // frames replace each other instead of queueing up.
+        if (!repaintAsked_.exchange(true))
+            QMetaObject::invokeMethod(
+                this, [this] { repaintAsked_ = false; update(); }, Qt::QueuedConnection);
+    }
+    gst_sample_unref(sample);
+}
+
+QImage TVideoWindow::Frame()
+{
+    const std::lock_guard lock(frameLock_);
+    return frame_;
+}
+
+void TVideoWindow::ShowPlaying(const QString& fileName)
+{
+    setWindowTitle(QFileInfo(fileName).fileName());
+    if (!isVisible()) {
+        if (const QImage frame = Frame(); !frame.isNull())
+            resize(frame.size());
+        show();
+    }
+    screenSaver_.Hold(QStringLiteral("Playing a video"));
+}
+
+void TVideoWindow::ShowResting()
+{
+    screenSaver_.Release();
+}
+
+void TVideoWindow::Withdraw()
+{
+    hide();
+    screenSaver_.Release();
+    const std::lock_guard lock(frameLock_);
+    frame_ = QImage();
+}
+
+void TVideoWindow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    const QImage frame = Frame();
+    if (frame.isNull())
+        return;
+    const QSize shown = frame.size().scaled(size(), Qt::KeepAspectRatio);
+    painter.drawImage(QRect(QPoint((width() - shown.width()) / 2, (height() - shown.height()) / 2),
+                            shown),
+                      frame);
+}
+
+void TVideoWindow::showEvent(QShowEvent* event)
+{
+    // It belongs to the main window, whose own entry is hidden.
+    if (!event->spontaneous())
+        SetSkipTaskbar(this, true);
+    QWidget::showEvent(event);
+}
+
+void TVideoWindow::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    emit Closed();
+}
+
+void TVideoWindow::keyPressEvent(QKeyEvent* event)
+{
+    QCoreApplication::sendEvent(parentWidget(), event);
+}
