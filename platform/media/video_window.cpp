@@ -10,7 +10,11 @@
 #include <gst/app/gstappsink.h>
 #include <gst/video/video.h>
 
-TVideoWindow::TVideoWindow(QWidget* player) : QWidget(player, Qt::Window)
+// A dialog of the main window's, for that is how Qt makes a window belong to
+// another (WM_TRANSIENT_FOR, a Wayland parent); it can be made as large or as
+// small as a main window.
+TVideoWindow::TVideoWindow(QWidget* player)
+    : QWidget(player, Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -117,7 +121,8 @@ void TVideoWindow::paintEvent(QPaintEvent*)
 
 void TVideoWindow::showEvent(QShowEvent* event)
 {
-    // It belongs to the main window, whose own entry is hidden.
+    // It belongs to the main window, whose own entry is hidden. Each showing
+    // after a close has a new native window, which is told anew.
     if (!event->spontaneous())
         SetSkipTaskbar(this, true);
     QWidget::showEvent(event);
