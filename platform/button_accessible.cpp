@@ -28,8 +28,11 @@ public:
         return QAccessibleWidget::text(kind);
     }
 
+    // A disabled button offers nothing to press, as Qt's own buttons.
     QStringList actionNames() const override
     {
+        if (!widget()->isEnabled())
+            return QAccessibleWidget::actionNames();
         return QStringList(pressAction()) + QAccessibleWidget::actionNames();
     }
 

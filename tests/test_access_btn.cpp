@@ -2,6 +2,7 @@
 #include "platform/access_btn.h"
 #include "tests/fixtures/pointer.h"
 
+#include <QAccessible>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -157,6 +158,20 @@ private slots:
             PointerLeaves(w.window);
         w.button->setEnabled(true);
         QCOMPARE(w.button->Look(), pointerStays ? alHover : alIdle);
+    }
+
+    // A screen reader's press clicks the button, but not a disabled one.
+    void screenReaderPressClicksWhileEnabled()
+    {
+        Window w;
+        QSignalSpy clicks(w.button, &TAccessBtn::Click);
+        QAccessibleActionInterface* actions =
+            QAccessible::queryAccessibleInterface(w.button)->actionInterface();
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(clicks.count(), 1);
+        w.button->setEnabled(false);
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(clicks.count(), 1);
     }
 };
 

@@ -1,6 +1,7 @@
 // The picture buttons' kinds, as the main window's buttons rely on them.
 #include "platform/image_button.h"
 
+#include <QAccessible>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -63,6 +64,35 @@ private slots:
         w.toggle->SetDown(true);
         QTest::mouseClick(w.play, Qt::LeftButton);
         QVERIFY(w.toggle->Down());
+    }
+
+    // A screen reader's press is a click: the same flips, group releases and
+    // handler as the mouse gives.
+    void screenReaderPressIsAClick()
+    {
+        Window w;
+        const auto press = [](TImageButton* button) {
+            QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(
+                QAccessibleActionInterface::pressAction());
+        };
+        QSignalSpy playClicks(w.play, &TImageButton::Click);
+        QSignalSpy toggleClicks(w.toggle, &TImageButton::Click);
+        press(w.play);
+        press(w.play);
+        QVERIFY(w.play->Down());
+        QCOMPARE(playClicks.count(), 2);
+        press(w.stop);
+        QVERIFY(!w.play->Down());
+        QVERIFY(!w.stop->Down());
+        press(w.toggle);
+        QVERIFY(w.toggle->Down());
+        press(w.toggle);
+        QVERIFY(!w.toggle->Down());
+        QCOMPARE(toggleClicks.count(), 2);
+        w.plain->setEnabled(false);
+        QSignalSpy plainClicks(w.plain, &TImageButton::Click);
+        press(w.plain);
+        QCOMPARE(plainClicks.count(), 0);
     }
 
     void downFromCodeOnlyChangesTheLook()
