@@ -1,8 +1,10 @@
-// Video plays in a window of the device's own, which closes with the device.
-// The test runs its own X server (Xvfb) so that GStreamer's video sink has a
-// display to open its window on, whatever the test run's Qt platform is.
+// Video plays in a window that closes with the device: the player's own, or
+// a named sink's. The test runs its own X server (Xvfb) so that a sink's own
+// window has a display to open on, whatever the test run's Qt platform is.
 
 #include "platform/media/media_player.h"
+#include "platform/media/video_window.h"
+#include "tests/fixtures/error_boxes.h"
 #include "tests/fixtures/media_files.h"
 
 #include <QProcess>
@@ -17,17 +19,21 @@ private slots:
     void cleanupTestCase();
     void videoWindowLivesWithTheDevice_data();
     void videoWindowLivesWithTheDevice();
+    void playersWindowTakesItsKeysWithoutASessionBus();
 
 private:
     // Top-level windows shown on the X server.
     int ShownWindows();
 
+    QTemporaryDir noBus_;
     QProcess server_;
     xcb_connection_t* display_ = nullptr;
 };
 
 void TestMediaWindow::initTestCase()
 {
+    // A session bus that is not there: the screen saver cannot be asked.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(noBus_.filePath("bus")));
     // Xvfb picks a free display and writes its number once it is ready.
     server_.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
     QVERIFY(server_.waitForStarted());
@@ -85,6 +91,28 @@ void TestMediaWindow::videoWindowLivesWithTheDevice()
     QTRY_COMPARE(ShownWindows(), 1);
     player.Close();
     QTRY_COMPARE(ShownWindows(), 0);
+}
+
+void TestMediaWindow::playersWindowTakesItsKeysWithoutASessionBus()
+{
+    QTemporaryDir folder;
+    ErrorBoxes boxes;
+    TMediaPlayer player(nullptr);
+    player.SetAudioSink(QStringLiteral("fakesink sync=true"));
+    player.SetFileName(WriteAvi(folder.path(), QStringLiteral("Clip.avi"), 100));
+    player.Open();
+    player.Play();
+    auto* video = player.findChild<TVideoWindow*>();
+    QTRY_VERIFY(video->isVisible());
+    QCOMPARE(video->windowTitle(), QStringLiteral("Clip.avi"));
+    // Right selects Pause, Space runs it, as in the main window.
+    QTest::keyClick(video, Qt::Key_Right);
+    QTest::keyClick(video, Qt::Key_Space);
+    QCOMPARE(player.SelectedButton(), btPause);
+    QCOMPARE(player.Mode(), mpPaused);
+    player.Close();
+    QVERIFY(!video->isVisible());
+    QCOMPARE(boxes.texts, QStringList());
 }
 
 QTEST_MAIN(TestMediaWindow)
