@@ -4,7 +4,9 @@
 // length).
 //
 //   bench_media_cpu write FOLDER SECONDS     writes FOLDER/bench.wav and bench.mid
-//   bench_media_cpu play FILE SINK INTERVAL
+//   bench_media_cpu play FILE SINK INTERVAL [VIDEOSINK]
+//                                   a video in the player's own window, or
+//                                   to VIDEOSINK when one is given
 #include "platform/media/media_player.h"
 #include "tests/fixtures/media_files.h"
 
@@ -24,12 +26,16 @@ int main(int argc, char** argv)
         WriteMidi(argv[2], "bench.mid", seconds * 8, 125);
         return 0;
     }
-    if (argc != 5 || QByteArray(argv[1]) != "play") {
-        std::fprintf(stderr, "usage: %s write FOLDER SECONDS | play FILE SINK INTERVAL\n", argv[0]);
+    if (argc < 5 || argc > 6 || QByteArray(argv[1]) != "play") {
+        std::fprintf(stderr,
+                     "usage: %s write FOLDER SECONDS | play FILE SINK INTERVAL [VIDEOSINK]\n",
+                     argv[0]);
         return 2;
     }
     TMediaPlayer player(nullptr);
     player.SetAudioSink(argv[3]);
+    if (argc == 6)
+        player.SetVideoSink(argv[5]);
     player.SetFileName(argv[2]);
     player.Open();
     player.Play();

@@ -22,12 +22,14 @@ TVideoWindow::TVideoWindow(QWidget* player)
 
 GstElement* TVideoWindow::MakeSink()
 {
-    // Frames come square-pixelled in the byte order of QImage's RGBX8888.
+    // Frames come square-pixelled as QImage's RGB32 lies in memory, the
+    // window system's own format, so that drawing them converts nothing.
+    const QByteArray description = QByteArrayLiteral("videoconvert ! videoscale ! appsink "
+                                                     "name=frames caps=\"video/x-raw,format=") +
+                                   (G_BYTE_ORDER == G_LITTLE_ENDIAN ? "BGRx" : "xRGB") +
+                                   ",pixel-aspect-ratio=1/1\"";
     GError* error = nullptr;
-    GstElement* sink = gst_parse_bin_from_description(
-        "videoconvert ! videoscale ! "
-        "appsink name=frames caps=\"video/x-raw,format=RGBx,pixel-aspect-ratio=1/1\"",
-        TRUE, &error);
+    GstElement* sink = gst_parse_bin_from_description(description.constData(), TRUE, &error);
     if (!sink) {
         const QString text = QString::fromUtf8(error->message);
         g_error_free(error);
@@ -61,7 +63,7 @@ void TVideoWindow::Deliver(GstSample* sample)
         // The buffer goes back to GStreamer at once; the window keeps a copy.
         const QImage image(static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)),
                            GST_VIDEO_FRAME_WIDTH(&frame), GST_VIDEO_FRAME_HEIGHT(&frame),
-                           GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), QImage::Format_RGBX8888);
+                           GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0), QImage::Format_RGB32);
         {
             const std::lock_guard lock(frameLock_);
             frame_ = image.copy();
