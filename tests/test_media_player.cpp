@@ -55,6 +55,7 @@ private slots:
     void playReturnsAtOnceAndEnds();
     void playAtTheEndStartsAgain();
     void stopKeepsThePosition();
+    void answersHoldUntilTheLoopRuns();
     void seekWaitsAndStops_data();
     void seekWaitsAndStops();
     void wavPastTwoGiBOpensWhole_data();
@@ -288,6 +289,28 @@ void TestMediaPlayer::stopKeepsThePosition()
     player->Play();
     QCOMPARE(player->Mode(), mpPlaying);
     QVERIFY(player->Position() >= stoppedAt);
+}
+
+void TestMediaPlayer::answersHoldUntilTheLoopRuns()
+{
+    // The monitor asks for the position twice in one tick, for the bar and
+    // for the text: both are told the same, and GStreamer is asked once.
+    auto player = NewPlayer();
+    player->SetFileName(Wav("long.wav", {2000, 8000, 1, 16}));
+    player->Open();
+    player->Play();
+    QTRY_VERIFY(player->Position() > 100);
+    const qint64 asked = player->Position();
+    QTest::qSleep(50); // the medium plays on while the loop does not run
+    QCOMPARE(player->Position(), asked);
+    QCOMPARE(player->Mode(), mpPlaying);
+    QCoreApplication::processEvents();
+    QVERIFY(player->Position() >= asked + 50);
+    // A command is answered anew at once.
+    player->Stop();
+    const qint64 stoppedAt = player->Position();
+    QVERIFY(stoppedAt >= asked + 50);
+    QCOMPARE(player->Mode(), mpStopped);
 }
 
 void TestMediaPlayer::seekWaitsAndStops_data()

@@ -299,8 +299,7 @@ gint64 MediaPipeline::Position()
 gint64 MediaPipeline::Duration()
 {
     // The monitor asks for the length many times a second; GStreamer says
-    // when it has a new one.
-    Drain();
+    // on the bus when it has a new one.
     if (duration_ < 0 && !gst_element_query_duration(pipeline_, GST_FORMAT_TIME, &duration_))
         duration_ = -1;
     return duration_;

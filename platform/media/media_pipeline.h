@@ -38,7 +38,7 @@ public:
 
     bool Playing() const { return target_ == GST_STATE_PLAYING; }
     gint64 Position();        // -1 when unknown
-    gint64 Duration();        // -1 while unknown
+    gint64 Duration();        // -1 while unknown; as known at the last Drain
     GstMessage* TakeToc();    // the medium's table of contents, or null
 
     // Reads what the pipeline posted since the last call.

@@ -4,6 +4,7 @@
 #include "platform/file_name.h"
 #include "platform/media/video_window.h"
 
+#include <QAbstractEventDispatcher>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -12,13 +13,26 @@ PipelineDevice::PipelineDevice(const DeviceSettings& settings, TMPTimeFormats fo
     : settings_(settings), format_(format)
 {
     gst_init(nullptr, nullptr);
+    // Without an event loop nothing is held: every question asks GStreamer.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        awake_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [this] { Forget(); });
 }
 
 PipelineDevice::~PipelineDevice()
 {
+    QObject::disconnect(awake_);
     pipeline_.reset(); // no frame arrives after this
     if (video_)
         video_->Withdraw();
+}
+
+void PipelineDevice::Refresh()
+{
+    if (current_)
+        return;
+    pipeline_->Drain();
+    current_ = bool(awake_);
+    positionAsked_ = false;
 }
 
 void PipelineDevice::Open(const QString& fileName)
@@ -137,6 +151,7 @@ GstElement* PipelineDevice::MakePlaybin(const QString& fileName) const
 
 void PipelineDevice::Play()
 {
+    Forget();
     paused_ = false;
     pipeline_->Play();
     if (video_)
@@ -145,6 +160,7 @@ void PipelineDevice::Play()
 
 void PipelineDevice::Pause()
 {
+    Forget();
     pipeline_->Pause();
     paused_ = true;
     if (video_)
@@ -153,6 +169,7 @@ void PipelineDevice::Pause()
 
 void PipelineDevice::Stop()
 {
+    Forget();
     pipeline_->Pause();
     paused_ = false;
     if (video_)
@@ -166,6 +183,7 @@ void PipelineDevice::Seek(qint64 position)
 
 void PipelineDevice::SeekNs(gint64 nanoseconds, bool keepPlaying)
 {
+    Forget();
     const gint64 length = LengthNs();
     const bool playing = keepPlaying && pipeline_->Playing() && !pipeline_->Ended();
     if (!playing)
@@ -193,7 +211,7 @@ void PipelineDevice::Eject()
 
 TMPModes PipelineDevice::Mode()
 {
-    pipeline_->Drain();
+    Refresh();
     if (!pipeline_->Failure().isEmpty() || pipeline_->Ended()) {
         if (video_)
             video_->ShowResting();
@@ -206,7 +224,7 @@ TMPModes PipelineDevice::Mode()
 
 QString PipelineDevice::Failure()
 {
-    pipeline_->Drain();
+    Refresh();
     // GStreamer reads a file that is cut short or removed while it plays as
     // far as it goes and calls that the end; the user should hear why.
     if (pipeline_->Failure().isEmpty() && pipeline_->Ended() && fileSize_ >= 0) {
@@ -221,20 +239,24 @@ QString PipelineDevice::Failure()
 
 gint64 PipelineDevice::PositionNs()
 {
-    pipeline_->Drain();
+    Refresh();
     if (pipeline_->Ended())
         return LengthNs();
-    if (const gint64 position = pipeline_->Position(); position >= 0) {
-        lastPosition_ = position;
-        // A position past GStreamer's duration shows that it guessed the
-        // length short; the medium is at least this long.
-        knownLength_ = qMax(knownLength_, position);
+    if (!positionAsked_) {
+        positionAsked_ = current_;
+        if (const gint64 position = pipeline_->Position(); position >= 0) {
+            lastPosition_ = position;
+            // A position past GStreamer's duration shows that it guessed the
+            // length short; the medium is at least this long.
+            knownLength_ = qMax(knownLength_, position);
+        }
     }
     return qMin(lastPosition_, LengthNs());
 }
 
 gint64 PipelineDevice::LengthNs()
 {
+    Refresh();
     return qMax(pipeline_->Duration(), knownLength_);
 }
 

@@ -74,6 +74,13 @@ protected:
 private:
     // What the device learns of the medium's video stream, if it has one.
     void ReadVideoStream();
+    // GStreamer tells of an end, an error or a new length on its bus and
+    // nowhere else. The monitor asks for mode, position and length several
+    // times in one tick; so the bus is read and the position asked once until
+    // the event loop has run again or a command has moved the medium, and
+    // the answers in between come from what they told.
+    void Refresh();
+    void Forget() { current_ = false; }
 
     std::unique_ptr<MediaPipeline> pipeline_;
     QString fileName_;
@@ -82,4 +89,7 @@ private:
     bool paused_ = false;
     // Where the video shows: the player's window, unless a sink was named.
     TVideoWindow* video_ = nullptr;
+    QMetaObject::Connection awake_; // forgets at every turn of the event loop
+    bool current_ = false;          // the bus was read since
+    bool positionAsked_ = false;    // and lastPosition_ asked since
 };
