@@ -2,6 +2,7 @@
 #include "open_files/form2.h"
 #include "platform/application.h"
 #include "platform/just_one.h"
+#include "platform/media/process_setup.h"
 #include "platform/mpris.h"
 #include "platform/window_system.h"
 
@@ -12,6 +13,7 @@
 
 int main(int argc, char* argv[])
 {
+    SetUpMediaProcess();
     // Before any window: a second instance leaves at once, touching nothing.
     TJustOne justOne(TJustOne::ProgramFileName());
     if (justOne.AnotherInstance())
