@@ -4,10 +4,28 @@
 #include "platform/media/sound_font.h"
 
 #include <QFile>
-// The header declares C functions without saying so.
-extern "C" {
-#include <libinstpatch/misc.h>
+#include <gmodule.h>
+#include <malloc.h>
+
+namespace {
+
+// FluidSynth sets libinstpatch up for each synthesizer it makes and takes it
+// down with the last one, and each setting-up leaks the type properties it
+// registers (about 2.6 kB a MIDI file played). Held set up once, it is set up
+// only once. The library is FluidSynth's and is looked up when the first MIDI
+// file is played, as FluidSynth's plug-in loads it then: linked into the
+// program, it and the sound file libraries it needs (1.3 MB resident) would
+// be loaded for every medium. It stays loaded, as FluidSynth leaves it.
+void HoldInstpatch()
+{
+    using Init = void (*)();
+    gpointer init = nullptr;
+    if (GModule* instpatch = g_module_open("libinstpatch-1.0.so.2", G_MODULE_BIND_LAZY);
+        instpatch && g_module_symbol(instpatch, "ipatch_init", &init))
+        reinterpret_cast<Init>(init)();
 }
+
+} // namespace
 
 SequencerDevice::SequencerDevice(const DeviceSettings& settings)
     : PipelineDevice(settings, tfMilliseconds)
@@ -26,15 +44,19 @@ GstElement* SequencerDevice::Build(const QString& fileName)
             "No General MIDI soundfont is installed; install the package timgm6mb-soundfont "
             "or fluid-soundfont-gm"));
     soundFont_ = QFile::encodeName(font);
-    // FluidSynth sets libinstpatch up for each synthesizer it makes and takes
-    // it down with the last one, and each setting-up leaks the type
-    // properties it registers (about 2.6 kB a MIDI file played). Held set up
-    // once, it is set up only once.
-    static const bool instpatchHeld = (ipatch_init(), true);
+    static const bool instpatchHeld = (HoldInstpatch(), true);
     Q_UNUSED(instpatchHeld);
     GstElement* playbin = MakePlaybin(fileName);
     g_signal_connect(playbin, "element-setup", G_CALLBACK(SetUpElement), this);
     return playbin;
+}
+
+void SequencerDevice::Ready()
+{
+    // FluidSynth reads the soundfont through structures it frees once the
+    // synthesizer holds the instruments, on GStreamer's thread, whose malloc
+    // arena keeps the freed pages (2 MB for a 6 MB soundfont) unless asked.
+    malloc_trim(0);
 }
 
 // Runs on GStreamer's thread as playbin makes each element.

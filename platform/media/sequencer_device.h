@@ -10,6 +10,7 @@ public:
 
 protected:
     GstElement* Build(const QString& fileName) override;
+    void Ready() override;
 
 private:
     static void SetUpElement(GstElement* playbin, GstElement* element, gpointer device);
