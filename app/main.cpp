@@ -25,6 +25,7 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    TApplication::SetUpWindowSystem();
     QApplication application(argc, argv);
     windowSystem.reset(); // Qt holds a connection of its own now
     TApplication::Initialize();

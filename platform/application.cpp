@@ -8,6 +8,16 @@
 #include <QMessageBox>
 #include <QWidget>
 
+void TApplication::SetUpWindowSystem()
+{
+    // On X11 Qt hands each repaint to the server as a shared-memory image and
+    // then waits for the server to be done with it before painting again: a
+    // round trip for every change of a display, a hundred a second while
+    // playing. Our windows are small, so a plain image request costs less.
+    // Only the xcb platform reads this variable.
+    qputenv("QT_XCB_NO_MITSHM", "1");
+}
+
 TApplication& TApplication::Instance()
 {
     static TApplication application;

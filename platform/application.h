@@ -13,6 +13,8 @@ class TApplication : public QObject {
     Q_OBJECT
 public:
     static TApplication& Instance();
+    // Window-system settings that must be in place before QApplication exists.
+    static void SetUpWindowSystem();
     // Gives the running application the name and icon of the desktop entry,
     // which every window of ours then carries.
     static void Initialize();
