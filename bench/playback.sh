@@ -1,12 +1,182 @@
 #!/usr/bin/env bash
-# Playback costs, headless:  bench/playback.sh [SECONDS] [ENTRIES] [BUILD]
-#  - CPU time of playing a SECONDS-long WAV in the player (10 ms monitor
-#    included) against gst-play-1.0 playing it to the same sink;
+# Playback costs against the floors and the players Linux users run:
+#   bench/playback.sh [ROUNDS] [ENTRIES] [BUILD] [BASE_BUILD]
+#  - CPU while playing a 30 s WAV and a 10 s MIDI file: each program on an Xvfb
+#    of its own, so the server's CPU it causes is its own too; the programs
+#    interleaved, ROUNDS rounds, medians, in CPU seconds per 10 s of playback
+#    (user + system, the program's and the X server's). Every program plays to
+#    a sink that only keeps time. BASE_BUILD, when given, adds the player of
+#    another build (with the same benchmark programs) to compare before/after.
 #  - the gap between play-list entries over ENTRIES short WAVs.
+# A player that is not installed, or that cannot play a kind, shows "-".
 set -euo pipefail
-seconds=${1:-30}
+rounds=${1:-5}
 entries=${2:-60}
 build=${3:-$(cd "$(dirname "$0")/.." && pwd)/build}
-export QT_QPA_PLATFORM=offscreen
-"$build/bench/bench_playback_cpu" "$seconds"
-"$build/bench/bench_playback_gap" "$entries"
+base=${4:-}
+wav_s=30 midi_s=10
+# Measured from this many seconds after the start, for this long: the loading
+# is left out, the program is playing all along.
+settle=2 wav_window=12 midi_window=6
+soundfont=$(readlink -f /usr/share/sounds/sf2/default-GM.sf2 2>/dev/null || true)
+sink="fakesink sync=true"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$build/bench/bench_playback_cpu" files "$work" "$wav_s" "$midi_s"
+hz=$(getconf CLK_TCK)
+
+# user + system clock ticks of a process and its threads.
+ticks() {
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || { echo -1; return; }
+    stat=${stat##*) }
+    set -- $stat
+    echo $((${12} + ${13}))
+}
+
+# audacious keeps its plugin choices in a registry it writes itself: made once
+# headless, then each run enables the SDL output (on SDL's timing dummy
+# driver) and the interface asked for.
+audacious_registry=$work/audacious-registry
+if command -v audacious >/dev/null; then
+    mkdir -p "$work/aud-template"
+    HOME=$work/aud-template XDG_CONFIG_HOME=$work/aud-template/.config \
+        DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent timeout 20 audacious -H -q \
+        >/dev/null 2>&1 || true
+    cp "$work/aud-template/.config/audacious/plugin-registry" "$audacious_registry" 2>/dev/null || true
+fi
+
+# Sets up HOME for one run of a peer. $1: the program's name in the table.
+prepare_home() {
+    local home=$1 row=$2
+    mkdir -p "$home/.config/audacious" "$home/.qmmp" "$home/run"
+    chmod 700 "$home/run"
+    case $row in
+    audacious*)
+        local iface=skins-qt.so
+        [[ $row == *GTK* ]] && iface=gtkui.so
+        awk -v iface="$iface" '
+            /^[a-z]+ \// { kind = $1; path = $2 }
+            /^enabled / && kind == "output" { $0 = "enabled " (path ~ /\/sdlout\.so$/) }
+            /^enabled / && kind == "iface" { $0 = "enabled " (path ~ ("/" iface "$")) }
+            { print }' "$audacious_registry" >"$home/.config/audacious/plugin-registry"
+        printf '[amidiplug]\nfsyn_soundfont_file=%s\n' "$soundfont" >"$home/.config/audacious/config"
+        ;;
+    qmmp*)
+        printf '[Output]\ncurrent_plugin=null\n' >"$home/.qmmp/qmmprc"
+        ;;
+    esac
+}
+
+# The command line of a row for a file, or nothing when it cannot play it.
+command_of() {
+    local row=$1 file=$2
+    case $row in
+    "tunovar, shown") echo "$build/bench/bench_playback_cpu shown $file" ;;
+    "tunovar, hidden") echo "$build/bench/bench_playback_cpu hidden $file" ;;
+    "base, shown") echo "$base/bench/bench_playback_cpu shown $file" ;;
+    "base, hidden") echo "$base/bench/bench_playback_cpu hidden $file" ;;
+    "floor: playbin + Qt timer") echo "$build/bench/bench_playback_cpu floor $file" ;;
+    "X floor: playbin + Xlib") echo "$build/bench/x_floor $file" ;;
+    gst-play-1.0) command -v gst-play-1.0 >/dev/null && echo "gst-play-1.0 -q --no-interactive --audiosink=fakesink%sync=true $file" ;;
+    "audacious, skinned Qt") command -v audacious >/dev/null && [[ -s $audacious_registry ]] && echo "audacious -Q -p $file" ;;
+    "audacious, GTK") command -v audacious >/dev/null && [[ -s $audacious_registry ]] && echo "audacious -G -p $file" ;;
+    # qmmp plays MIDI through WildMidi, which takes no soundfont.
+    "qmmp, skinned") command -v qmmp >/dev/null && [[ $file != *.mid ]] && echo "qmmp $file" ;;
+    esac
+    return 0
+}
+
+# Runs one row on one file under an Xvfb of its own; prints "own x" in CPU
+# seconds per 10 s of playback, or "- -" when the program is missing or ended
+# before the window closed.
+measure() {
+    local row=$1 file=$2 window=$3
+    local cmd
+    cmd=$(command_of "$row" "$file")
+    [[ -n $cmd ]] || { echo "- -"; return; }
+    local home=$work/home-$RANDOM$RANDOM
+    prepare_home "$home" "$row"
+    Xvfb -displayfd 9 -screen 0 1280x800x24 -nolisten tcp 9>"$home/display" >/dev/null 2>&1 &
+    local xvfb=$!
+    for _ in $(seq 100); do [[ -s $home/display ]] && break; sleep 0.05; done
+    local display=:$(cat "$home/display")
+    # The sink's description is one argument; %-escaped above to survive word splitting.
+    local args=()
+    for word in $cmd; do args+=("${word//%/ }"); done
+    HOME=$home XDG_CONFIG_HOME=$home/.config XDG_RUNTIME_DIR=$home/run DISPLAY=$display \
+        DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent SDL_AUDIODRIVER=dummy \
+        "${args[@]}" >/dev/null 2>&1 &
+    local pid=$!
+    sleep "$settle"
+    local own0 x0 own1 x1
+    own0=$(ticks $pid) x0=$(ticks $xvfb)
+    sleep "$window"
+    own1=$(ticks $pid) x1=$(ticks $xvfb)
+    kill $pid 2>/dev/null || true
+    wait $pid 2>/dev/null || true
+    kill $xvfb 2>/dev/null || true
+    wait $xvfb 2>/dev/null || true
+    if ((own0 < 0 || own1 < 0)); then
+        echo "- -"
+    else
+        awk -v o=$((own1 - own0)) -v x=$((x1 - x0)) -v hz="$hz" -v w="$window" \
+            'BEGIN { printf "%.3f %.3f\n", o / hz * 10 / w, x / hz * 10 / w }'
+    fi
+}
+
+rows=("tunovar, shown" "tunovar, hidden")
+[[ -n $base ]] && rows+=("base, shown" "base, hidden")
+rows+=("floor: playbin + Qt timer" "X floor: playbin + Xlib" gst-play-1.0
+       "audacious, skinned Qt" "audacious, GTK" "qmmp, skinned")
+
+results=$work/results
+: >"$results"
+for round in $(seq "$rounds"); do
+    for kind in wav mid; do
+        file=$work/long.$kind window=$wav_window
+        [[ $kind == mid ]] && window=$midi_window
+        for row in "${rows[@]}"; do
+            printf '%s\t%s\t%s\n' "$row" "$kind" "$(measure "$row" "$file" "$window")" >>"$results"
+        done
+    done
+    echo "round $round of $rounds done" >&2
+done
+
+# Medians per row and kind; then the ratios the player is judged by.
+awk -F'\t' -v rounds="$rounds" -v wav_s="$wav_s" -v midi_s="$midi_s" '
+function median(list,   n, a, i, j, t) {
+    n = split(list, a, " ")
+    for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] + 0 < a[i] + 0) { t = a[i]; a[i] = a[j]; a[j] = t }
+    return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+}
+{
+    split($3, v, " ")
+    if (!($1 in seen)) { seen[$1] = 1; order[++count] = $1 }
+    key = $1 SUBSEP $2
+    if (v[1] == "-") missing[key] = 1
+    else { own[key] = own[key] " " v[1]; x[key] = x[key] " " v[2]; both[key] = both[key] " " (v[1] + v[2]) }
+}
+function cell(key, list) { return (key in missing) || list == "" ? "-" : sprintf("%.3f", median(list)) }
+END {
+    printf "CPU seconds per 10 s of playback, medians of %d rounds, each program on its own Xvfb\n", rounds
+    printf "(%d s WAV, 44.1 kHz stereo; %d s MIDI)\n", wav_s, midi_s
+    printf "%-28s %9s %9s %9s   %9s %9s %9s\n", "", "WAV own", "WAV X", "WAV both", "MIDI own", "MIDI X", "MIDI both"
+    for (i = 1; i <= count; i++) {
+        r = order[i]; w = r SUBSEP "wav"; m = r SUBSEP "mid"
+        printf "%-28s %9s %9s %9s   %9s %9s %9s\n", r, cell(w, own[w]), cell(w, x[w]), cell(w, both[w]), cell(m, own[m]), cell(m, x[m]), cell(m, both[m])
+        total[w] = cell(w, both[w]); total[m] = cell(m, both[m])
+    }
+    printf "\nratios of own + X CPU (\"tunovar, shown\" to each)\n"
+    split("X floor: playbin + Xlib|qmmp, skinned|audacious, skinned Qt|audacious, GTK|base, shown", peers, "|")
+    for (p = 1; p <= 5; p++) for (k = 1; k <= 2; k++) {
+        kind = k == 1 ? "wav" : "mid"
+        t = total["tunovar, shown" SUBSEP kind]; r = total[peers[p] SUBSEP kind]
+        if (r == "") continue
+        printf "  %-4s vs %-26s %s\n", toupper(kind), peers[p], (t == "-" || r == "-" || r + 0 == 0) ? "-" : sprintf("%.2f", t / r)
+    }
+}' "$results"
+
+echo
+QT_QPA_PLATFORM=offscreen "$build/bench/bench_playback_gap" "$entries"
