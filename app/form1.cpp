@@ -33,7 +33,9 @@ QLabel* CreateDisplay(QWidget* parent, QRect geometry, const QString& text, Qt::
 TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
 {
     setFixedSize(400, 119);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Translucent only where the outline would not cut the pixels: a
+    // translucent window blends every repaint into a full-depth image.
+    setAttribute(Qt::WA_TranslucentBackground, !OutlineCutsPixels());
     // "MS Sans Serif" is not on Linux desktops; Qt falls back to the first
     // family that is, at the same pixel height.
     QFont font;

@@ -1,5 +1,7 @@
 #include "platform/image.h"
 
+#include "platform/regions.h"
+
 #include <QPainter>
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {}
@@ -14,7 +16,9 @@ void TImage::SetPicture(const QPixmap& picture)
 void TImage::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const QRegion outline = window()->mask();
+    // Clipping to an outline of many rectangles is most of a small repaint's
+    // cost, and where the outline cuts the pixels it would change none.
+    const QRegion outline = OutlineCutsPixels() ? QRegion() : window()->mask();
     if (!outline.isEmpty())
         painter.setClipRegion(outline.translated(-mapTo(window(), QPoint(0, 0))));
     painter.drawPixmap(0, 0, picture_);

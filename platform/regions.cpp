@@ -1,5 +1,6 @@
 #include "platform/regions.h"
 
+#include <QGuiApplication>
 #include <QPainterPath>
 #include <QPolygon>
 #include <QWidget>
@@ -31,4 +32,10 @@ bool SetWindowRgn(QWidget* window, const QRegion& region, bool redraw)
     if (redraw)
         window->update();
     return true;
+}
+
+bool OutlineCutsPixels()
+{
+    static const bool xcb = QGuiApplication::platformName() == QLatin1String("xcb");
+    return xcb;
 }

@@ -17,3 +17,8 @@ QRegion CreateRoundRectRgn(int left, int top, int right, int bottom, int ellipse
                            int ellipseHeight);
 QRegion CreatePolygonRgn(std::span<const QPoint> points, PolyFillMode mode);
 bool SetWindowRgn(QWidget* window, const QRegion& region, bool redraw);
+
+// Whether an outline also cuts what the window shows, as X11's shapes do, or
+// only the input, as on Wayland: there the window must be translucent and
+// paint nothing outside its outline itself.
+bool OutlineCutsPixels();
