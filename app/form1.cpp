@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/drag_band.h"
+#include "platform/frame_pacer.h"
 #include "platform/image.h"
 #include "platform/image_button.h"
 #include "platform/media/media_player.h"
@@ -44,6 +45,7 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
     font.setPixelSize(11);
     setFont(font);
     setWindowTitle(TApplication::Instance().Title());
+    new TFramePacer(this);
     connect(&TApplication::Instance(), &TApplication::TitleChanged, this,
             &QWidget::setWindowTitle);
 

@@ -8,8 +8,10 @@
 #include "platform/media/media_player.h"
 #include "tests/fixtures/error_boxes.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include "platform/track_bar.h"
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 
@@ -223,6 +225,46 @@ private slots:
         QTRY_VERIFY(!form.isMinimized());
         QCOMPARE(form.pos(), QPoint(120, 90));
         QVERIFY(TApplication::Instance().TaskbarEntryShown());
+    }
+
+    // The monitor sets the position display a hundred times a second; the
+    // screen shows one frame in 1/refresh-rate s. Every text shows in the
+    // display at once, and what is painted keeps up to the last text, but
+    // never more than once a frame.
+    void displaysPaintAtMostOncePerFrameAndAlwaysTheLastText()
+    {
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        struct PaintCounter : QObject {
+            QLabel* label;
+            int paints = 0;
+            QString painted;
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                if (event->type() == QEvent::Paint) {
+                    ++paints;
+                    painted = label->text();
+                }
+                return false;
+            }
+        } counter;
+        counter.label = form.Label2;
+        form.Label2->installEventFilter(&counter);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        for (int position = 1; position <= 40; ++position) {
+            const QString text = QStringLiteral("%1:40").arg(position);
+            form.Label2->setText(text);
+            QCOMPARE(form.Label2->text(), text);
+            QCoreApplication::processEvents(); // where Qt would paint at once
+        }
+        QTRY_COMPARE(counter.painted, QStringLiteral("40:40"));
+        const double frameMs = 1000 / form.screen()->refreshRate();
+        QVERIFY2(counter.paints <= elapsed.elapsed() / frameMs + 1,
+                 qPrintable(QStringLiteral("%1 paints in %2 ms")
+                                .arg(counter.paints)
+                                .arg(elapsed.elapsed())));
     }
 
     void exitClosesTheWindow()
