@@ -1,5 +1,6 @@
 #include "platform/frame_pacer.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QScreen>
@@ -9,6 +10,20 @@
 TFramePacer::TFramePacer(QWidget* window) : QObject(window), window_(window)
 {
     window_->installEventFilter(this);
+    // Painting just before the program would sleep, rather than on a timer
+    // of its own, adds no wake-up: the wake-up that made the change paints it.
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
+            [this] {
+                if (held_ && sincePaint_.elapsed() >= FrameMs())
+                    PaintHeld();
+            });
+}
+
+qint64 TFramePacer::FrameMs() const
+{
+    const QScreen* screen = window_->screen();
+    const qreal hertz = screen && screen->refreshRate() > 0 ? screen->refreshRate() : 60;
+    return qCeil(1000 / hertz);
 }
 
 bool TFramePacer::eventFilter(QObject* watched, QEvent* event)
@@ -18,24 +33,30 @@ bool TFramePacer::eventFilter(QObject* watched, QEvent* event)
     // all the changes that follow it too.
     if (watched != window_ || event->type() != QEvent::UpdateRequest)
         return false;
-    const QScreen* screen = window_->screen();
-    const qreal hertz = screen && screen->refreshRate() > 0 ? screen->refreshRate() : 60;
-    const qint64 frameMs = qCeil(1000 / hertz);
+    const qint64 frameMs = FrameMs();
     if (sincePaint_.isValid() && sincePaint_.elapsed() < frameMs) {
-        if (!nextFrame_.isActive())
-            nextFrame_.start(frameMs - sincePaint_.elapsed(), Qt::PreciseTimer, this);
+        held_ = true;
+        if (!lastChance_.isActive())
+            lastChance_.start(2 * frameMs - sincePaint_.elapsed(), Qt::PreciseTimer, this);
         return true;
     }
-    nextFrame_.stop();
+    held_ = false;
+    lastChance_.stop();
     sincePaint_.start();
     return false;
 }
 
 void TFramePacer::timerEvent(QTimerEvent* event)
 {
-    if (event->timerId() != nextFrame_.timerId())
+    if (event->timerId() != lastChance_.timerId())
         return QObject::timerEvent(event);
-    nextFrame_.stop();
+    PaintHeld();
+}
+
+void TFramePacer::PaintHeld()
+{
+    held_ = false;
+    lastChance_.stop();
     QEvent request(QEvent::UpdateRequest);
     QCoreApplication::sendEvent(window_, &request);
 }
