@@ -1,12 +1,15 @@
 // Start-up: the time from starting a program to its first window being
-// mapped, and its resident memory once idle, for the player and for the floor
-// (a bare Qt window with GStreamer initialised), alternated in one run.
+// mapped, and its resident memory once idle, for the player, the floor (a
+// bare Qt window with GStreamer initialised) and other players, alternated in
+// one run. Each COMMAND is a program and its arguments, split on spaces.
 //
-//   bench_startup RUNS PROGRAM...      (needs an X display; see startup.sh)
+//   bench_startup RUNS COMMAND...      (needs an X display; see startup.sh)
+#include <QProcess>
 #include <QtGlobal>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <signal.h>
 #include <spawn.h>
@@ -35,8 +38,17 @@ long ResidentKb(pid_t pid)
     return -1;
 }
 
-Sample Measure(const char* program)
+Sample Measure(const char* command)
 {
+    const QStringList words = QProcess::splitCommand(QString::fromLocal8Bit(command));
+    std::vector<QByteArray> arguments;
+    for (const QString& word : words)
+        arguments.push_back(word.toLocal8Bit());
+    std::vector<char*> argv;
+    for (QByteArray& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
@@ -45,9 +57,15 @@ Sample Measure(const char* program)
 
     const auto start = std::chrono::steady_clock::now();
     pid_t pid;
-    char* argv[] = {const_cast<char*>(program), nullptr};
-    if (posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0)
-        qFatal("cannot start %s", program);
+    // Other players talk on their output; the table is what this prints.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+    const int spawned = posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0)
+        qFatal("cannot start %s", command);
     double startMs = -1;
     while (xcb_generic_event_t* event = xcb_wait_for_event(connection)) {
         const bool mapped = (event->response_type & 0x7f) == XCB_MAP_NOTIFY;
@@ -77,7 +95,7 @@ T Median(std::vector<T> values)
 int main(int argc, char* argv[])
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s RUNS PROGRAM...\n", argv[0]);
+        std::fprintf(stderr, "usage: %s RUNS COMMAND...\n", argv[0]);
         return 2;
     }
     const int runs = std::atoi(argv[1]);

@@ -12,13 +12,13 @@
 set -euo pipefail
 rounds=${1:-5}
 entries=${2:-60}
-build=${3:-$(cd "$(dirname "$0")/.." && pwd)/build}
-base=${4:-}
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${3:-$here/../build}" && pwd)
+base=${4:+$(cd "$4" && pwd)}
 wav_s=30 midi_s=10
 # Measured from this many seconds after the start, for this long: the loading
 # is left out, the program is playing all along.
 settle=2 wav_window=12 midi_window=6
-soundfont=$(readlink -f /usr/share/sounds/sf2/default-GM.sf2 2>/dev/null || true)
 sink="fakesink sync=true"
 
 work=$(mktemp -d)
@@ -35,39 +35,8 @@ ticks() {
     echo $((${12} + ${13}))
 }
 
-# audacious keeps its plugin choices in a registry it writes itself: made once
-# headless, then each run enables the SDL output (on SDL's timing dummy
-# driver) and the interface asked for.
-audacious_registry=$work/audacious-registry
-if command -v audacious >/dev/null; then
-    mkdir -p "$work/aud-template"
-    HOME=$work/aud-template XDG_CONFIG_HOME=$work/aud-template/.config \
-        DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent timeout 20 audacious -H -q \
-        >/dev/null 2>&1 || true
-    cp "$work/aud-template/.config/audacious/plugin-registry" "$audacious_registry" 2>/dev/null || true
-fi
-
-# Sets up HOME for one run of a peer. $1: the program's name in the table.
-prepare_home() {
-    local home=$1 row=$2
-    mkdir -p "$home/.config/audacious" "$home/.qmmp" "$home/run"
-    chmod 700 "$home/run"
-    case $row in
-    audacious*)
-        local iface=skins-qt.so
-        [[ $row == *GTK* ]] && iface=gtkui.so
-        awk -v iface="$iface" '
-            /^[a-z]+ \// { kind = $1; path = $2 }
-            /^enabled / && kind == "output" { $0 = "enabled " (path ~ /\/sdlout\.so$/) }
-            /^enabled / && kind == "iface" { $0 = "enabled " (path ~ ("/" iface "$")) }
-            { print }' "$audacious_registry" >"$home/.config/audacious/plugin-registry"
-        printf '[amidiplug]\nfsyn_soundfont_file=%s\n' "$soundfont" >"$home/.config/audacious/config"
-        ;;
-    qmmp*)
-        printf '[Output]\ncurrent_plugin=null\n' >"$home/.qmmp/qmmprc"
-        ;;
-    esac
-}
+. "$here/peers.sh"
+PeersSetUp "$work"
 
 # The command line of a row for a file, or nothing when it cannot play it.
 command_of() {
@@ -80,10 +49,10 @@ command_of() {
     "floor: playbin + Qt timer") echo "$build/bench/bench_playback_cpu floor $file" ;;
     "X floor: playbin + Xlib") echo "$build/bench/x_floor $file" ;;
     gst-play-1.0) command -v gst-play-1.0 >/dev/null && echo "gst-play-1.0 -q --no-interactive --audiosink=fakesink%sync=true $file" ;;
-    "audacious, skinned Qt") command -v audacious >/dev/null && [[ -s $audacious_registry ]] && echo "audacious -Q -p $file" ;;
-    "audacious, GTK") command -v audacious >/dev/null && [[ -s $audacious_registry ]] && echo "audacious -G -p $file" ;;
+    "audacious, skinned Qt") PeerInstalled audacious && echo "audacious -Q -p $file" ;;
+    "audacious, GTK") PeerInstalled audacious && echo "audacious -G -p $file" ;;
     # qmmp plays MIDI through WildMidi, which takes no soundfont.
-    "qmmp, skinned") command -v qmmp >/dev/null && [[ $file != *.mid ]] && echo "qmmp $file" ;;
+    "qmmp, skinned") PeerInstalled qmmp && [[ $file != *.mid ]] && echo "qmmp $file" ;;
     esac
     return 0
 }
@@ -97,7 +66,7 @@ measure() {
     cmd=$(command_of "$row" "$file")
     [[ -n $cmd ]] || { echo "- -"; return; }
     local home=$work/home-$RANDOM$RANDOM
-    prepare_home "$home" "$row"
+    PeerHome "$home"
     Xvfb -displayfd 9 -screen 0 1280x800x24 -nolisten tcp 9>"$home/display" >/dev/null 2>&1 &
     local xvfb=$!
     for _ in $(seq 100); do [[ -s $home/display ]] && break; sleep 0.05; done
@@ -105,9 +74,7 @@ measure() {
     # The sink's description is one argument; %-escaped above to survive word splitting.
     local args=()
     for word in $cmd; do args+=("${word//%/ }"); done
-    HOME=$home XDG_CONFIG_HOME=$home/.config XDG_RUNTIME_DIR=$home/run DISPLAY=$display \
-        DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent SDL_AUDIODRIVER=dummy \
-        "${args[@]}" >/dev/null 2>&1 &
+    (PeerExport "$home"; DISPLAY=$display exec "${args[@]}" >/dev/null 2>&1) &
     local pid=$!
     sleep "$settle"
     local own0 x0 own1 x1

@@ -1,14 +1,35 @@
 #!/usr/bin/env bash
-# Start-up time and idle memory of the player against the floor, under a
-# private Xvfb display:  bench/startup.sh [RUNS] [BUILD]
+# Start-up time (spawn to first window mapped) and idle memory of the player
+# against the floor and the players Linux users run, alternated, under a
+# private Xvfb:  bench/startup.sh [RUNS] [BUILD] [BASE_BUILD]
+# BASE_BUILD, when given, adds the player of another build. A player that is
+# not installed shows "-".
 set -euo pipefail
 runs=${1:-15}
-build=${2:-$(cd "$(dirname "$0")/.." && pwd)/build}
-display=:$((100 + RANDOM % 400))
-Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${2:-$here/../build}" && pwd)
+base=${3:+$(cd "$3" && pwd)}
+work=$(mktemp -d)
+Xvfb -displayfd 9 -screen 0 1280x800x24 -nolisten tcp 9>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $xvfb' EXIT
-for _ in $(seq 50); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
-export DISPLAY=$display XDG_RUNTIME_DIR=$(mktemp -d)
-cd "$(mktemp -d)"
-"$build/bench/bench_startup" "$runs" "$build/tunovar" "$build/bench/floor_window"
+trap 'kill $xvfb; rm -rf "$work"' EXIT
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
+. "$here/peers.sh"
+PeersSetUp "$work"
+PeerHome "$work/home"
+PeerExport "$work/home"
+export DISPLAY=:$(cat "$work/display")
+cd "$work/home"
+
+commands=("$build/tunovar" "$build/bench/floor_window")
+[[ -n $base ]] && commands+=("$base/tunovar")
+missing=()
+if PeerInstalled audacious; then commands+=("audacious -Q" "audacious -G"); else missing+=(audacious); fi
+if PeerInstalled qmmp; then commands+=(qmmp); else missing+=(qmmp); fi
+"$build/bench/bench_startup" "$runs" "${commands[@]}" | tee "$work/table"
+for program in "${missing[@]}"; do printf '%-40s %14s %14s\n' "$program" - -; done
+# The player against the fastest peer (rows after the floor and the base).
+awk -v player="$build/tunovar" '
+    NR > 1 && $1 == player { ours = $(NF - 1) }
+    NR > 1 && $1 !~ /^\// { if (fastest == "" || $(NF - 1) < fastest) { fastest = $(NF - 1); name = $0 } }
+    END { if (ours != "" && fastest != "") printf "\nstart-up, player vs fastest peer: %.2f\n", ours / fastest }' "$work/table"
