@@ -50,7 +50,7 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
             &QWidget::setWindowTitle);
 
     Image1 = new TImage(this);
-    Image1->SetPicture(QPixmap(QStringLiteral(":/skin/face.png")));
+    Image1->SetPicture(QStringLiteral(":/skin/face.png"));
     Label1 = CreateDisplay(this, {24, 60, 129, 13}, QStringLiteral("__"), Qt::AlignLeft);
     Label2 = CreateDisplay(this, {170, 60, 65, 13}, QStringLiteral("0000:0000"), Qt::AlignHCenter);
     // Screen readers read a label's text as its name, and only so: what the
@@ -78,7 +78,7 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
     OpenBtn = CreateButton("open_down", {249, 52, 69, 28}, QStringLiteral("Open"));
     PlayListBtn = CreateButton("playlist_down", {317, 52, 70, 28}, QStringLiteral("PlayList"));
     Image2 = new TImage(this);
-    Image2->SetPicture(QPixmap(QStringLiteral(":/skin/about.png")));
+    Image2->SetPicture(QStringLiteral(":/skin/about.png"));
     Image2->move(0, 192);
     Image2->hide();
 
@@ -128,7 +128,7 @@ TImageButton* TForm1::CreateButton(const char* glyphDown, QRect geometry, const 
 {
     auto* button = new TImageButton(this);
     button->setGeometry(geometry);
-    button->SetGlyphDown(QPixmap(QStringLiteral(":/skin/%1.png").arg(QLatin1String(glyphDown))));
+    button->SetGlyphDown(QStringLiteral(":/skin/%1.png").arg(QLatin1String(glyphDown)));
     button->setAccessibleName(name);
     return button;
 }

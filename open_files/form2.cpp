@@ -61,7 +61,7 @@ TForm2::TForm2(TForm1& form1)
     setWindowTitle(QStringLiteral("Form2"));
 
     Image1 = new TImage(this);
-    Image1->SetPicture(QPixmap(QStringLiteral(":/skin/open_files.png")));
+    Image1->SetPicture(QStringLiteral(":/skin/open_files.png"));
 
     Label1 = new QLabel(QStringLiteral("Open Files"), this);
     Label1->setGeometry(16, 14, 61, 13);

@@ -6,10 +6,10 @@
 
 TImage::TImage(QWidget* parent) : QWidget(parent) {}
 
-void TImage::SetPicture(const QPixmap& picture)
+void TImage::SetPicture(const QString& fileName)
 {
-    picture_ = picture;
-    resize(picture_.size());
+    picture_.SetFileName(fileName);
+    resize(picture_.Size());
     update();
 }
 
@@ -21,5 +21,5 @@ void TImage::paintEvent(QPaintEvent*)
     const QRegion outline = OutlineCutsPixels() ? QRegion() : window()->mask();
     if (!outline.isEmpty())
         painter.setClipRegion(outline.translated(-mapTo(window(), QPoint(0, 0))));
-    painter.drawPixmap(0, 0, picture_);
+    painter.drawPixmap(0, 0, picture_.Pixmap());
 }

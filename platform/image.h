@@ -1,20 +1,22 @@
 #pragma once
 
-#include <QPixmap>
+#include "platform/picture_file.h"
+
 #include <QWidget>
 
-// A picture on a window's surface. It takes its picture's size, and paints
+// A picture on a window's surface, read from a file when first painted. It
+// takes its picture's size, and paints
 // only inside its window's outline: on window systems where an outline cuts
 // only the input, the pixels outside it must not show either.
 class TImage : public QWidget {
     Q_OBJECT
 public:
     explicit TImage(QWidget* parent);
-    void SetPicture(const QPixmap& picture);
+    void SetPicture(const QString& fileName);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QPixmap picture_;
+    TPictureFile picture_;
 };

@@ -26,7 +26,7 @@ void TImageButton::paintEvent(QPaintEvent*)
     if (!Down())
         return;
     QPainter painter(this);
-    painter.drawPixmap(0, 0, glyphDown_);
+    painter.drawPixmap(0, 0, glyphDown_.Pixmap());
 }
 
 void TImageButton::mousePressEvent(QMouseEvent* event)

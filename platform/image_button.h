@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/picture_file.h"
+
 #include <QAbstractButton>
-#include <QPixmap>
 
 // A picture button: it draws nothing while up, so the skin beneath shows
 // through, and its pressed picture while down. It takes no keyboard focus.
@@ -12,7 +13,12 @@ class TImageButton : public QAbstractButton {
 public:
     explicit TImageButton(QWidget* parent);
 
-    void SetGlyphDown(const QPixmap& picture) { glyphDown_ = picture; update(); }
+    // The pressed picture, read from its file when first shown.
+    void SetGlyphDown(const QString& fileName)
+    {
+        glyphDown_.SetFileName(fileName);
+        update();
+    }
     // A toggle button flips its state at each mouse-down and keeps it.
     void SetCheckBtn(bool checkBtn) { setCheckable(checkBtn); }
     bool CheckBtn() const { return isCheckable(); }
@@ -44,7 +50,7 @@ private:
     void Release(bool click);
     void ReleaseGroup();
 
-    QPixmap glyphDown_;
+    TPictureFile glyphDown_;
     int groupIndex_ = 0;
     bool pressing_ = false;
 };
