@@ -7,10 +7,15 @@
 //       the player (both windows, the real player control and the 10 ms
 //       monitor, everything but main()) plays FILE as a play list of one,
 //       with the main window shown or hidden, and exits at its end;
+//   bench_playback_cpu idle|paused FILE [SINK]
+//       the player's windows shown with nothing loaded, or with FILE loaded,
+//       played and paused at once (the monitor ticking on); both until killed;
 //   bench_playback_cpu floor FILE [SINK]
 //       the least a Qt program with the player's monitor can spend: a bare
 //       playbin plays FILE while a Qt event loop looks at its bus every 10 ms
-//       and does nothing else.
+//       and does nothing else;
+//   bench_playback_cpu timer
+//       a Qt event loop with a 10 ms timer that does nothing, until killed.
 #include "platform/application.h"
 #include "platform/image_button.h"
 #include "platform/media/media_player.h"
@@ -49,6 +54,21 @@ void PlayInPlayer(const QString& file, const QString& sink, bool shown)
     loop.exec();
 }
 
+// The windows shown, idle or with the file paused, until the process is killed.
+void WaitInPlayer(const QString& file, const QString& sink, bool paused)
+{
+    PlayerWindows windows;
+    TForm1& form1 = windows.form1;
+    form1.MediaPlayer1->SetAudioSink(sink);
+    form1.show();
+    if (paused) {
+        windows.ChoosePlayList({file});
+        form1.PlayBtnClick();
+        form1.MediaPlayer1->Pause();
+    }
+    QApplication::exec();
+}
+
 void PlayWithBareTimer(const QString& file, const QString& sink)
 {
     GstElement* playbin = gst_element_factory_make("playbin", nullptr);
@@ -80,8 +100,9 @@ int Usage(const char* program)
 {
     std::fprintf(stderr,
                  "usage: %s files FOLDER WAV_SECONDS MIDI_SECONDS\n"
-                 "       %s shown|hidden|floor FILE [SINK]\n",
-                 program, program);
+                 "       %s shown|hidden|idle|paused|floor FILE [SINK]\n"
+                 "       %s timer\n",
+                 program, program, program);
     return 2;
 }
 
@@ -89,7 +110,7 @@ int Usage(const char* program)
 
 int main(int argc, char* argv[])
 {
-    if (argc < 3)
+    if (argc < 2)
         return Usage(argv[0]);
     const QByteArray mode = argv[1];
     if (mode == "files") {
@@ -103,11 +124,20 @@ int main(int argc, char* argv[])
     }
     TApplication::SetUpWindowSystem();
     QApplication application(argc, argv);
+    if (mode == "timer") {
+        QTimer tick;
+        tick.start(10);
+        return QApplication::exec();
+    }
+    if (argc < 3)
+        return Usage(argv[0]);
     const QString file = QString::fromLocal8Bit(argv[2]);
     const QString sink =
         argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("fakesink sync=true");
     if (mode == "shown" || mode == "hidden")
         PlayInPlayer(file, sink, mode == "shown");
+    else if (mode == "idle" || mode == "paused")
+        WaitInPlayer(file, sink, mode == "paused");
     else if (mode == "floor")
         PlayWithBareTimer(file, sink);
     else

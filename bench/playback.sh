@@ -7,6 +7,9 @@
 #    (user + system, the program's and the X server's). Every program plays to
 #    a sink that only keeps time. BASE_BUILD, when given, adds the player of
 #    another build (with the same benchmark programs) to compare before/after.
+#  - the same while not playing, WAV rows only: the windows shown with nothing
+#    loaded, or with the WAV paused (the monitor ticks on), beside a Qt event
+#    loop with an idle 10 ms timer.
 #  - the gap between play-list entries over ENTRIES short WAVs.
 # A player that is not installed, or that cannot play a kind, shows "-".
 set -euo pipefail
@@ -46,6 +49,10 @@ command_of() {
     "tunovar, hidden") echo "$build/bench/bench_playback_cpu hidden $file" ;;
     "base, shown") echo "$base/bench/bench_playback_cpu shown $file" ;;
     "base, hidden") echo "$base/bench/bench_playback_cpu hidden $file" ;;
+    # Not playing: nothing loaded, or paused; only the WAV rows.
+    "tunovar, idle") [[ $file == *.wav ]] && echo "$build/bench/bench_playback_cpu idle $file" ;;
+    "tunovar, paused") [[ $file == *.wav ]] && echo "$build/bench/bench_playback_cpu paused $file" ;;
+    "floor: idle 10 ms Qt timer") [[ $file == *.wav ]] && echo "$build/bench/bench_playback_cpu timer" ;;
     "floor: playbin + Qt timer") echo "$build/bench/bench_playback_cpu floor $file" ;;
     "X floor: playbin + Xlib") echo "$build/bench/x_floor $file" ;;
     gst-play-1.0) command -v gst-play-1.0 >/dev/null && echo "gst-play-1.0 -q --no-interactive --audiosink=fakesink%sync=true $file" ;;
@@ -95,7 +102,8 @@ measure() {
 
 rows=("tunovar, shown" "tunovar, hidden")
 [[ -n $base ]] && rows+=("base, shown" "base, hidden")
-rows+=("floor: playbin + Qt timer" "X floor: playbin + Xlib" gst-play-1.0
+rows+=("tunovar, idle" "tunovar, paused" "floor: idle 10 ms Qt timer"
+       "floor: playbin + Qt timer" "X floor: playbin + Xlib" gst-play-1.0
        "audacious, skinned Qt" "audacious, GTK" "qmmp, skinned")
 
 results=$work/results
