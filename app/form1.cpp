@@ -22,6 +22,9 @@ QLabel* CreateDisplay(QWidget* parent, QRect geometry, const QString& text, Qt::
 {
     auto* label = new QLabel(text, parent);
     label->setGeometry(geometry);
+    // Fixed in size, a label does not ask its window to lay out anew at
+    // every change of its text, a hundred times a second while playing.
+    label->setFixedSize(geometry.size());
     label->setAlignment(align | Qt::AlignVCenter);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, QColor(0x00, 0xff, 0x00));
