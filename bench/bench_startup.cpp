@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <poll.h>
 #include <fstream>
 #include <signal.h>
 #include <spawn.h>
@@ -66,16 +67,23 @@ Sample Measure(const char* command)
     posix_spawn_file_actions_destroy(&quiet);
     if (spawned != 0)
         qFatal("cannot start %s", command);
+    // A program that ends without a window (another of its instances took
+    // over, say) or shows none within 10 s counts as not started: -1.
     double startMs = -1;
-    while (xcb_generic_event_t* event = xcb_wait_for_event(connection)) {
-        const bool mapped = (event->response_type & 0x7f) == XCB_MAP_NOTIFY;
-        free(event);
-        if (mapped) {
-            startMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-            break;
+    pollfd x{xcb_get_file_descriptor(connection), POLLIN, 0};
+    bool running = true;
+    while (startMs < 0 && running && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+        poll(&x, 1, 100);
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+            if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY && startMs < 0)
+                startMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            free(event);
         }
+        running = waitpid(pid, nullptr, WNOHANG) == 0;
     }
     xcb_disconnect(connection);
+    if (!running)
+        return {-1, -1};
     std::this_thread::sleep_for(std::chrono::seconds(1)); // idle
     const long rss = ResidentKb(pid);
     kill(pid, SIGKILL);
@@ -108,9 +116,15 @@ int main(int argc, char* argv[])
         std::vector<double> ms;
         std::vector<long> kb;
         for (const Sample& s : samples[p - 2]) {
+            if (s.startMs < 0)
+                continue;
             ms.push_back(s.startMs);
             kb.push_back(s.rssKb);
         }
-        std::printf("%-40s %14.1f %14ld\n", argv[p], Median(ms), Median(kb));
+        if (ms.empty())
+            std::printf("%-40s %14s %14s\n", argv[p], "-", "-");
+        else
+            std::printf("%-40s %14.1f %14ld   (%zu of %d started)\n", argv[p], Median(ms),
+                        Median(kb), ms.size(), runs);
     }
 }

@@ -28,8 +28,12 @@ if PeerInstalled audacious; then commands+=("audacious -Q" "audacious -G"); else
 if PeerInstalled qmmp; then commands+=(qmmp); else missing+=(qmmp); fi
 "$build/bench/bench_startup" "$runs" "${commands[@]}" | tee "$work/table"
 for program in "${missing[@]}"; do printf '%-40s %14s %14s\n' "$program" - -; done
-# The player against the fastest peer (rows after the floor and the base).
+# The player against the fastest peer (rows not named by a path); the start
+# time is the column after the 40 characters of the command.
 awk -v player="$build/tunovar" '
-    NR > 1 && $1 == player { ours = $(NF - 1) }
-    NR > 1 && $1 !~ /^\// { if (fastest == "" || $(NF - 1) < fastest) { fastest = $(NF - 1); name = $0 } }
+    NR == 1 { next }
+    { ms = substr($0, 42, 14) }
+    ms ~ /-/ { next }
+    $1 == player { ours = ms + 0 }
+    $1 !~ /^\// && (fastest == "" || ms + 0 < fastest) { fastest = ms + 0 }
     END { if (ours != "" && fastest != "") printf "\nstart-up, player vs fastest peer: %.2f\n", ours / fastest }' "$work/table"
