@@ -8,6 +8,7 @@
 #include "platform/filter_combo_box.h"
 #include "platform/image_button.h"
 #include "platform/media/media_player.h"
+#include "platform/media/tmsf_position.h"
 #include "tests/fixtures/error_boxes.h"
 #include "tests/fixtures/media_files.h"
 #include "tests/fixtures/player_windows.h"
@@ -268,13 +269,12 @@ void TestEndToEnd::discTracks()
     QCOMPARE(form1.Label1->text(), QString());
     QCOMPARE(form1.Label2->text(), QString());
 
-    // Positions pack the track number into their lowest byte.
-    const auto track = [&] { return form1.MediaPlayer1->Position() & 0xff; };
+    const auto track = [&] { return TmsfPosition::Unpack(form1.MediaPlayer1->Position()).track; };
     for (const auto& [button, expected] : {std::pair{form1.NextBtn, 2}, std::pair{form1.NextBtn, 3},
                                            std::pair{form1.PrevBtn, 2}}) {
         emit button->Click();
         QVERIFY(boxes.texts.isEmpty());
-        QCOMPARE(track(), qint64(expected));
+        QCOMPARE(track(), expected);
         QCOMPARE(form1.MediaPlayer1->Mode(), mpStopped);
         QCOMPARE(form1.TrackBar1->value(), 0);
     }

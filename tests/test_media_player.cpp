@@ -4,6 +4,7 @@
 
 #include "platform/errors.h"
 #include "platform/media/media_player.h"
+#include "platform/media/tmsf_position.h"
 #include "tests/fixtures/error_boxes.h"
 #include "tests/fixtures/media_files.h"
 
@@ -21,14 +22,9 @@ Q_DECLARE_METATYPE(Joiner)
 Q_DECLARE_METATYPE(Operation)
 Q_DECLARE_METATYPE(TMPTimeFormats)
 Q_DECLARE_METATYPE(TMPDeviceTypes)
+Q_DECLARE_METATYPE(TmsfPosition)
 
 namespace {
-
-// CD positions: track, minutes, seconds, frames packed into one number.
-qint64 Tmsf(int track, int minutes = 0, int seconds = 0, int frames = 0)
-{
-    return track | minutes << 8 | seconds << 16 | qint64(frames) << 24;
-}
 
 const WavFormat ShortWav{500, 8000, 1, 16};
 const qint64 ClipMs = 4000; // an MPEG clip of 100 frames at 25 a second
@@ -67,6 +63,8 @@ private slots:
     void stepAndBack_data();
     void stepAndBack();
     void recordAndEjectRefused();
+    void cdPositionPacksAByteEach_data();
+    void cdPositionPacksAByteEach();
     void cdTrackMoves_data();
     void cdTrackMoves();
     void cdPlayingGoesOnAfterMove();
@@ -490,37 +488,57 @@ void TestMediaPlayer::recordAndEjectRefused()
     // A disc image has no tray: the device says so and keeps its place.
     OpenDisc(*player, "Track02.cda");
     QVERIFY_THROWS_EXCEPTION(EMCIDeviceError, player->Eject());
-    QCOMPARE(player->Position(), Tmsf(2));
+    QCOMPARE(player->Position(), TmsfPosition{2}.Pack());
     player->Play();
     QCOMPARE(player->Mode(), mpPlaying);
+}
+
+void TestMediaPlayer::cdPositionPacksAByteEach_data()
+{
+    // The packed number is what callers of the control store and compare, so
+    // its layout is the interface's, not ours to change.
+    QTest::addColumn<TmsfPosition>("position");
+    QTest::addColumn<qint64>("packed");
+    QTest::newRow("a track's start") << TmsfPosition{3} << qint64(0x00000003);
+    QTest::newRow("every field") << TmsfPosition{2, 1, 59, 74} << qint64(0x4a3b0102);
+    QTest::newRow("the largest of each") << TmsfPosition{99, 255, 59, 74} << qint64(0x4a3bff63);
+}
+
+void TestMediaPlayer::cdPositionPacksAByteEach()
+{
+    QFETCH(TmsfPosition, position);
+    QFETCH(qint64, packed);
+    QCOMPARE(position.Pack(), packed);
+    QVERIFY(TmsfPosition::Unpack(packed) == position);
+    QCOMPARE(TmsfPosition::InTrack(position.track, position.Frames()).Pack(), packed);
 }
 
 void TestMediaPlayer::cdTrackMoves_data()
 {
     // Two tracks of two seconds each.
-    QTest::addColumn<qint64>("from");
+    QTest::addColumn<TmsfPosition>("from");
     QTest::addColumn<bool>("next");
-    QTest::addColumn<qint64>("to");
-    QTest::newRow("previous at the first track's start") << Tmsf(1) << false << Tmsf(1);
-    QTest::newRow("previous in the first track") << Tmsf(1, 0, 1, 20) << false << Tmsf(1);
-    QTest::newRow("previous in the first second") << Tmsf(2, 0, 0, 40) << false << Tmsf(1);
-    QTest::newRow("previous after the first second") << Tmsf(2, 0, 1, 0) << false << Tmsf(2);
-    QTest::newRow("next from the first track") << Tmsf(1, 0, 1, 50) << true << Tmsf(2);
-    QTest::newRow("next on the last track") << Tmsf(2, 0, 1, 0) << true << Tmsf(2);
+    QTest::addColumn<TmsfPosition>("to");
+    QTest::newRow("previous at the first track's start") << TmsfPosition{1} << false << TmsfPosition{1};
+    QTest::newRow("previous in the first track") << TmsfPosition{1, 0, 1, 20} << false << TmsfPosition{1};
+    QTest::newRow("previous in the first second") << TmsfPosition{2, 0, 0, 40} << false << TmsfPosition{1};
+    QTest::newRow("previous after the first second") << TmsfPosition{2, 0, 1, 0} << false << TmsfPosition{2};
+    QTest::newRow("next from the first track") << TmsfPosition{1, 0, 1, 50} << true << TmsfPosition{2};
+    QTest::newRow("next on the last track") << TmsfPosition{2, 0, 1, 0} << true << TmsfPosition{2};
 }
 
 void TestMediaPlayer::cdTrackMoves()
 {
-    QFETCH(qint64, from);
+    QFETCH(TmsfPosition, from);
     QFETCH(bool, next);
-    QFETCH(qint64, to);
+    QFETCH(TmsfPosition, to);
     auto player = NewPlayer();
     OpenDisc(*player, "Track01.cda");
     QCOMPARE(player->TimeFormat(), tfTMSF);
-    player->SetPosition(from);
-    QCOMPARE(player->Position(), from);
+    player->SetPosition(from.Pack());
+    QCOMPARE(player->Position(), from.Pack());
     next ? player->Next() : player->Previous();
-    QCOMPARE(player->Position(), to);
+    QCOMPARE(player->Position(), to.Pack());
     QCOMPARE(player->Mode(), mpStopped);
 }
 
@@ -528,11 +546,11 @@ void TestMediaPlayer::cdPlayingGoesOnAfterMove()
 {
     auto player = NewPlayer();
     OpenDisc(*player, "Track01.cda");
-    QCOMPARE(player->Length(), Tmsf(2, 0, 2)); // the disc ends two seconds into track 2
+    QCOMPARE(player->Length(), (TmsfPosition{2, 0, 2}.Pack())); // the disc ends two seconds into track 2
     player->Play();
     player->Next();
     QCOMPARE(player->Mode(), mpPlaying);
-    QCOMPARE(player->Position() & 0xff, 2);
+    QCOMPARE(TmsfPosition::Unpack(player->Position()).track, 2);
     QTRY_COMPARE_WITH_TIMEOUT(player->Mode(), mpStopped, 5000);
     QCOMPARE(player->Position(), player->Length());
 }
@@ -542,9 +560,9 @@ void TestMediaPlayer::cdOpensAtTheChosenTrack()
     auto player = NewPlayer();
     WriteFile(folder_->path(), "Track01.cda", CdaBytes(2)); // the header wins over the name
     OpenDisc(*player, "Track01.cda");
-    QCOMPARE(player->Position(), Tmsf(2));
+    QCOMPARE(player->Position(), TmsfPosition{2}.Pack());
     OpenDisc(*player, "Track09.cda"); // past the last track: the last one
-    QCOMPARE(player->Position(), Tmsf(2));
+    QCOMPARE(player->Position(), TmsfPosition{2}.Pack());
 }
 
 void TestMediaPlayer::oddFileNames_data()

@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/media/cda_track.h"
+#include "platform/media/tmsf_position.h"
 
 #include <QFile>
 #include <cerrno>
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr gint64 CdFrame = GST_SECOND / 75;
+constexpr gint64 CdFrame = GST_SECOND / TmsfPosition::FramesPerSecond;
 
 } // namespace
 
@@ -91,17 +92,16 @@ qint64 CdAudioDevice::ToUnits(gint64 nanoseconds) const
     if (format_ != tfTMSF)
         return PipelineDevice::ToUnits(nanoseconds);
     const int track = TrackAt(nanoseconds);
-    const qint64 frames = (nanoseconds - tracks_[track].start) / CdFrame;
-    return (track + 1) | (frames / 75 / 60) << 8 | (frames / 75 % 60) << 16 | (frames % 75) << 24;
+    return TmsfPosition::InTrack(track + 1, (nanoseconds - tracks_[track].start) / CdFrame).Pack();
 }
 
 gint64 CdAudioDevice::ToNanoseconds(qint64 units) const
 {
     if (format_ != tfTMSF)
         return PipelineDevice::ToNanoseconds(units);
-    const int track = qBound(1, int(units & 0xff), int(tracks_.size())) - 1;
-    const qint64 frames = ((units >> 8 & 0xff) * 60 + (units >> 16 & 0xff)) * 75 + (units >> 24 & 0xff);
-    return tracks_[track].start + frames * CdFrame;
+    const TmsfPosition position = TmsfPosition::Unpack(units);
+    const int track = qBound(1, position.track, int(tracks_.size())) - 1;
+    return tracks_[track].start + position.Frames() * CdFrame;
 }
 
 void CdAudioDevice::Previous()
@@ -109,9 +109,9 @@ void CdAudioDevice::Previous()
     if (format_ != tfTMSF)
         return PipelineDevice::Previous();
     // Within a track's first second, "previous" means the track before it.
-    const qint64 position = Position();
-    const int track = int(position & 0xff) - 1;
-    const bool firstSecond = (position >> 8 & 0xff) == 0 && (position >> 16 & 0xff) == 0;
+    const gint64 position = PositionNs();
+    const int track = TrackAt(position);
+    const bool firstSecond = (position - tracks_[track].start) / CdFrame < TmsfPosition::FramesPerSecond;
     SeekNs(tracks_[firstSecond && track > 0 ? track - 1 : track].start, true);
 }
 
@@ -119,7 +119,7 @@ void CdAudioDevice::Next()
 {
     if (format_ != tfTMSF)
         return PipelineDevice::Next();
-    const int track = int(Position() & 0xff) - 1;
+    const int track = TrackAt(PositionNs());
     SeekNs(tracks_[qMin(track + 1, int(tracks_.size()) - 1)].start, true);
 }
 

@@ -5,9 +5,9 @@
 #include <QList>
 
 // Audio CDs through GStreamer's CD source, which reads a drive or a .cue
-// disc image. Counts tracks, minutes, seconds and frames (75 a second)
-// within the track, packed as track + minutes·2^8 + seconds·2^16 +
-// frames·2^24; also milliseconds of the whole disc.
+// disc image. Counts in packed track positions (TmsfPosition), also in
+// milliseconds of the whole disc. Track moves work on the disc's table of
+// contents; only the position's way in and out is packed.
 class CdAudioDevice : public PipelineDevice {
 public:
     explicit CdAudioDevice(const DeviceSettings& settings);
