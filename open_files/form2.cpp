@@ -7,6 +7,7 @@
 #include "platform/drag_band.h"
 #include "platform/errors.h"
 #include "platform/file_list_box.h"
+#include "platform/file_name.h"
 #include "platform/filter_combo_box.h"
 #include "platform/image.h"
 #include "platform/media/media_player.h"
@@ -227,9 +228,7 @@ int TForm2::HitTest(QPoint screenPos, QPoint windowPos)
 
 QString TForm2::FullPath(const QString& name) const
 {
-    // At the file system's root the folder already ends in its separator.
-    const QString folder = FileListBox1->Directory();
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+    return PathInFolder(FileListBox1->Directory(), name);
 }
 
 void TForm2::AccessBtn1Click()

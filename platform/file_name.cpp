@@ -103,6 +103,12 @@ QString ShownFileName(const QString& name)
     return shown;
 }
 
+QString PathInFolder(const QString& folder, const QString& name)
+{
+    // At the file system's root the folder already ends in its separator.
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
 QString CurrentFolder()
 {
     char path[PATH_MAX];

@@ -19,6 +19,9 @@ QByteArray FileNameBytes(const QString& name);
 // The name for the eye: each byte kept that way shows as U+FFFD.
 QString ShownFileName(const QString& name);
 
+// The name's path in the folder. QDir::filePath would take a name that
+// begins with ':' for one of Qt's resources and return it alone.
+QString PathInFolder(const QString& folder, const QString& name);
 // The current directory's path, and a name made full against it, exactly.
 QString CurrentFolder();
 QString AbsoluteFileName(const QString& name);

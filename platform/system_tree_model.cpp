@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/errors.h"
+#include "platform/file_name.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -32,11 +33,6 @@ struct TSystemTreeModel::Node {
 };
 
 namespace {
-
-QString Join(const QString& folder, const QString& name)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
 
 // Any entry, a broken link too, takes the name.
 bool Taken(const QString& path)
@@ -234,7 +230,7 @@ QString TSystemTreeModel::PathOf(const Node* node) const
     case Node::Place:
         return node->path;
     case Node::Folder:
-        return Join(PathOf(node->parent), node->name);
+        return PathInFolder(PathOf(node->parent), node->name);
     }
     return {};
 }
@@ -347,9 +343,9 @@ QString TSystemTreeModel::CreateFolder(const QModelIndex& parent)
     Node* node = NodeOf(parent);
     const QString folder = PathOf(node);
     QString name = tr("New Folder");
-    for (int number = 2; Taken(Join(folder, name)); ++number)
+    for (int number = 2; Taken(PathInFolder(folder, name)); ++number)
         name = tr("New Folder (%1)").arg(number);
-    const QString path = Join(folder, name);
+    const QString path = PathInFolder(folder, name);
     if (::mkdir(QFile::encodeName(path).constData(), 0777) != 0)
         throw EInOutError(qt_error_string(errno));
     if (node->listed)
@@ -366,7 +362,7 @@ void TSystemTreeModel::Rename(const QModelIndex& index, const QString& name)
         || name == QLatin1String(".."))
         throw EInOutError(qt_error_string(EINVAL));
     const QString from = PathOf(node);
-    const QString to = Join(PathOf(node->parent), name);
+    const QString to = PathInFolder(PathOf(node->parent), name);
     // rename() would silently replace an empty folder of that name.
     if (Taken(to))
         throw EInOutError(qt_error_string(EEXIST));

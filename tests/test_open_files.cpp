@@ -689,13 +689,15 @@ private slots:
         QTest::newRow("a newline") << "first\nsecond.mid";
         QTest::newRow("a backslash") << "back\\slash.mid";
         QTest::newRow("a colon") << "C:song.mid";
+        QTest::newRow("a leading colon, as Qt's resources begin") << ":song.mid";
         QTest::newRow("a hash") << "#5.mid";
         QTest::newRow("a percent sign") << "100%20.mid";
     }
     void oddNamesAreListedAddedAndReturnedExactly()
     {
         QFETCH(QString, name);
-        Touch(home_.filePath(name));
+        // Not through QDir::filePath or QFile, which take a leading ':' for Qt's resources.
+        WriteFile(home_.path(), name, {});
         PlayerWindows windows;
         TForm2& form = windows.form2;
         form.EnterPlayListMode();
