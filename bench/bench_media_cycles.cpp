@@ -3,10 +3,10 @@
 //
 //   bench_media_cycles [COUNT] [KIND...]      KIND: wav mid avi mpg cd
 #include "platform/media/media_player.h"
+#include "tests/fixtures/descriptors.h"
 #include "tests/fixtures/media_files.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,11 +20,6 @@ long ResidentKiB()
     QFile statm("/proc/self/statm");
     statm.open(QIODevice::ReadOnly);
     return statm.readAll().split(' ').value(1).toLong() * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-int OpenDescriptors()
-{
-    return QDir("/proc/self/fd").entryList(QDir::System | QDir::NoDotAndDotDot).size();
 }
 
 } // namespace

@@ -9,13 +9,13 @@
 //   QT_QPA_PLATFORM=offscreen bench_soak [TRANSITIONS]     (default 2000)
 #include "platform/image_button.h"
 #include "platform/media/media_player.h"
+#include "tests/fixtures/descriptors.h"
 #include "tests/fixtures/error_boxes.h"
 #include "tests/fixtures/media_files.h"
 #include "tests/fixtures/player_windows.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -45,9 +45,7 @@ Usage Measure()
             resident = 0;
         std::fclose(statm);
     }
-    // The listing's own descriptor is counted every time alike.
-    const int fds = int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
-    return {resident * (sysconf(_SC_PAGESIZE) / 1024), fds};
+    return {resident * (sysconf(_SC_PAGESIZE) / 1024), OpenDescriptors()};
 }
 
 // The least of a few rounds' figures: memory held for a moment (a soundfont

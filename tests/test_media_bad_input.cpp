@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 #include "platform/media/media_player.h"
 #include "platform/media/sound_font.h"
+#include "tests/fixtures/descriptors.h"
 #include "tests/fixtures/hidden_decoders.h"
 #include "tests/fixtures/media_files.h"
 
@@ -51,25 +52,6 @@ QByteArray DashManifest(const QString& baseUri)
                "</AdaptationSet></Period>\n</MPD>\n")
         .arg(baseUri)
         .toUtf8();
-}
-
-int OpenDescriptors()
-{
-    return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot).size();
-}
-
-// How many of the process's open files are this one, also after it was
-// removed.
-int OpenDescriptorsOf(const QString& path)
-{
-    const QString target = QFileInfo(path).absoluteFilePath();
-    const QDir fds(QStringLiteral("/proc/self/fd"));
-    int count = 0;
-    for (const QString& fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
-        const QString link = QFile::symLinkTarget(fds.filePath(fd));
-        count += link == target || link == target + QStringLiteral(" (deleted)");
-    }
-    return count;
 }
 
 // GStreamer's debug detail: a source position ("gstsouphttpsrc.c(1683)") or

@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 #include "platform/media/media_player.h"
 #include "platform/media/tmsf_position.h"
+#include "tests/fixtures/descriptors.h"
 #include "tests/fixtures/error_boxes.h"
 #include "tests/fixtures/media_files.h"
 
@@ -28,11 +29,6 @@ namespace {
 
 const WavFormat ShortWav{500, 8000, 1, 16};
 const qint64 ClipMs = 4000; // an MPEG clip of 100 frames at 25 a second
-
-int OpenDescriptors()
-{
-    return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::NoDotAndDotDot).size();
-}
 
 } // namespace
 
