@@ -10,6 +10,7 @@
 #include "tests/fixtures/error_boxes.h"
 #include "tests/fixtures/media_files.h"
 #include "tests/fixtures/player_windows.h"
+#include "tests/fixtures/private_bus.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -117,7 +118,7 @@ private:
 class TestDesktopWindows : public QObject {
     Q_OBJECT
 public:
-    explicit TestDesktopWindows(const QByteArray& busAddress) : busAddress_(busAddress) {}
+    explicit TestDesktopWindows(const QString& busAddress) : busAddress_(busAddress) {}
 
 private slots:
     void initTestCase();
@@ -137,7 +138,7 @@ private:
     void CloseByWindowManager(xcb_window_t window);
     QString Clip();
 
-    const QByteArray busAddress_;
+    const QString busAddress_;
     xcb_connection_t* x_ = nullptr;
     QThread screenSaverThread_;
     FakeScreenSaver* screenSaver_ = nullptr;
@@ -153,7 +154,7 @@ void TestDesktopWindows::initTestCase()
     screenSaver_ = new FakeScreenSaver;
     screenSaver_->moveToThread(&screenSaverThread_);
     screenSaverThread_.start();
-    QDBusConnection bus = QDBusConnection::connectToBus(QString::fromUtf8(busAddress_), "saver");
+    QDBusConnection bus = QDBusConnection::connectToBus(busAddress_, "saver");
     QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
     QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), screenSaver_,
                                QDBusConnection::ExportAllSlots));
@@ -369,19 +370,19 @@ int main(int argc, char* argv[])
         qWarning("openbox did not start");
         return 1;
     }
-    Child bus;
-    bus.Start({"dbus-daemon", "--session", "--nofork", "--print-address=1"});
-    const QByteArray busAddress = bus.ReadLine();
-    if (busAddress.isEmpty()) {
+    // Qt's platform pieces connect to the session bus as the application
+    // starts, so the bus comes first.
+    const PrivateBus bus;
+    if (bus.Address().isEmpty()) {
         qWarning("dbus-daemon did not start");
         return 1;
     }
-    qputenv("DBUS_SESSION_BUS_ADDRESS", busAddress);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().toUtf8());
     qputenv("QT_QPA_PLATFORM", "xcb");
 
     QApplication application(argc, argv);
     TApplication::Initialize();
-    TestDesktopWindows test(busAddress);
+    TestDesktopWindows test(bus.Address());
     return QTest::qExec(&test, argc, argv);
 }
 
