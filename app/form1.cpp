@@ -2,6 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/drag_band.h"
+#include "platform/form.h"
 #include "platform/frame_pacer.h"
 #include "platform/image.h"
 #include "platform/image_button.h"
@@ -11,8 +12,6 @@
 #include "platform/track_bar.h"
 
 #include <QLabel>
-#include <QScreen>
-#include <QShowEvent>
 #include <QTimer>
 
 namespace {
@@ -122,8 +121,7 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
     connect(NextBtn, &TImageButton::Click, this, Guarded(this, &TForm1::NextBtnClick));
     connect(Timer1, &QTimer::timeout, this, Guarded(this, &TForm1::Timer1Timer));
 
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(this);
     FormCreate();
 }
 
@@ -151,9 +149,7 @@ void TForm1::FormCreate()
 
 void TForm1::showEvent(QShowEvent* event)
 {
-    // A restore from the taskbar is the window system's show, not ours.
-    if (!event->spontaneous())
-        TApplication::Guard([this] { FormShow(); });
+    GuardShow(event, [this] { FormShow(); });
     QWidget::showEvent(event);
 }
 

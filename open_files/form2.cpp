@@ -9,6 +9,7 @@
 #include "platform/file_list_box.h"
 #include "platform/file_name.h"
 #include "platform/filter_combo_box.h"
+#include "platform/form.h"
 #include "platform/image.h"
 #include "platform/media/media_player.h"
 #include "platform/regions.h"
@@ -19,7 +20,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QScreen>
 
 namespace {
 
@@ -119,9 +119,7 @@ TForm2::TForm2(TForm1& form1)
     connect(SystemTreeView1, &TSystemTreeView::OnChange, this,
             Guarded(this, &TForm2::SystemTreeView1Change));
 
-    // Centred for the first showing; afterwards it opens where it was left.
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(this);
 }
 
 TAccessBtn* TForm2::CreateButton(const QString& caption, QRect geometry, bool bold)
@@ -175,12 +173,12 @@ QString TForm2::ChosenFileName() const
 
 void TForm2::showEvent(QShowEvent* event)
 {
-    if (!event->spontaneous()) {
+    GuardShow(event, [this] {
         // Taskbars that list dialogs would show it as "Form2"; it belongs to
         // the main window, whose own entry is hidden.
         SetSkipTaskbar(this, true);
-        TApplication::Guard([this] { FormShow(); });
-    }
+        FormShow();
+    });
     QDialog::showEvent(event);
 }
 

@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QScreen>
 #include "platform/track_bar.h"
 #include <QScreen>
 #include <QTest>
@@ -209,6 +210,14 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), form.MediaPlayer1);
         QTest::keyClick(form.MediaPlayer1, Qt::Key_Space);
         QCOMPARE(boxes.texts, QStringList{"No MCI device open."});
+    }
+
+    void opensAtTheScreensCentre()
+    {
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.frameGeometry().center(), form.screen()->availableGeometry().center());
     }
 
     void minimizeAndRestoreKeepThePlace()

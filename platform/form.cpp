@@ -1,0 +1,19 @@
+#include "platform/form.h"
+
+#include "platform/application.h"
+
+#include <QScreen>
+#include <QShowEvent>
+#include <QWidget>
+
+void CentreOnScreen(QWidget* window)
+{
+    if (const QScreen* screen = window->screen())
+        window->move(screen->availableGeometry().center() - window->rect().center());
+}
+
+void GuardShow(const QShowEvent* event, const std::function<void()>& handler)
+{
+    if (!event->spontaneous())
+        TApplication::Guard(handler);
+}
