@@ -83,7 +83,6 @@ void TApplication::ProcessMessages()
 
 void TApplication::HideTaskbarEntry(QWidget* mainWindow)
 {
-    taskbarShown_ = false;
     SetSkipTaskbar(mainWindow, true);
 }
 
@@ -91,15 +90,6 @@ void TApplication::Minimize(QWidget* mainWindow)
 {
     // Once minimized, the entry is how the user gets the window back, so it
     // stays on the taskbar until the program ends.
-    taskbarShown_ = true;
     SetSkipTaskbar(mainWindow, false);
     mainWindow->showMinimized();
-}
-
-void TApplication::Restore(QWidget* mainWindow)
-{
-    const bool noActivate = mainWindow->testAttribute(Qt::WA_ShowWithoutActivating);
-    mainWindow->setAttribute(Qt::WA_ShowWithoutActivating);
-    mainWindow->showNormal();
-    mainWindow->setAttribute(Qt::WA_ShowWithoutActivating, noActivate);
 }

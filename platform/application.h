@@ -8,7 +8,7 @@ class QWidget;
 
 // The application as a whole: its title (taskbar entry and every box's
 // caption), the error guard every handler runs through, message processing,
-// and minimizing or restoring all its windows together.
+// and minimizing all its windows together; the window manager restores them.
 class TApplication : public QObject {
     Q_OBJECT
 public:
@@ -38,15 +38,12 @@ public:
     // The taskbar entry: hidden at start, shown for good by the first Minimize.
     void HideTaskbarEntry(QWidget* mainWindow);
     void Minimize(QWidget* mainWindow);
-    void Restore(QWidget* mainWindow);
-    bool TaskbarEntryShown() const { return taskbarShown_; }
 
 signals:
     void TitleChanged(const QString& title);
 
 private:
     QString title_ = QStringLiteral("Tunovar");
-    bool taskbarShown_ = false;
 };
 
 // A slot that runs a form's handler through the error guard.

@@ -1,7 +1,8 @@
 // Our windows as a desktop sees them: on an X server of the test's own with a
 // window manager (Openbox) and a session bus with a screen saver on it, read
 // through the window system's properties as taskbars and window managers
-// read them.
+// read them, and restored from the taskbar as a taskbar asks the window
+// manager.
 #include "app/form1.h"
 #include "open_files/form2.h"
 #include "platform/application.h"
@@ -127,6 +128,7 @@ private slots:
     void windowsBelongToTheMainWindow();
     void closingTheVideoWindowStopsItUntilThenextPlay();
     void screenSaverComesBackWhenThePlayerGoes();
+    void minimizeAndRestoreKeepThePlace();
 
 private:
     QByteArray Property(xcb_window_t window, const char* name);
@@ -136,6 +138,10 @@ private:
     static xcb_window_t Id(QWidget* widget) { return xcb_window_t(widget->winId()); }
     // The window manager's close, as a taskbar or title bar asks it.
     void CloseByWindowManager(xcb_window_t window);
+    // What a taskbar asks of the window manager when its entry is chosen.
+    void ActivateByTaskbar(xcb_window_t window);
+    void SendToWindowManager(xcb_window_t window, const char* type, int sourceField);
+    bool OnTaskbar(xcb_window_t window);
     QString Clip();
 
     const QString busAddress_;
@@ -230,12 +236,27 @@ bool TestDesktopWindows::Viewable(xcb_window_t window)
 
 void TestDesktopWindows::CloseByWindowManager(xcb_window_t window)
 {
+    SendToWindowManager(window, "_NET_CLOSE_WINDOW", 1);
+}
+
+void TestDesktopWindows::ActivateByTaskbar(xcb_window_t window)
+{
+    SendToWindowManager(window, "_NET_ACTIVE_WINDOW", 0);
+}
+
+bool TestDesktopWindows::OnTaskbar(xcb_window_t window)
+{
+    return !Atoms(window, "_NET_WM_STATE").contains(Atom("_NET_WM_STATE_SKIP_TASKBAR"));
+}
+
+void TestDesktopWindows::SendToWindowManager(xcb_window_t window, const char* type, int sourceField)
+{
     xcb_client_message_event_t event{};
     event.response_type = XCB_CLIENT_MESSAGE;
     event.format = 32;
     event.window = window;
-    event.type = Atom("_NET_CLOSE_WINDOW");
-    event.data.data32[1] = 2; // asked by a pager or taskbar
+    event.type = Atom(type);
+    event.data.data32[sourceField] = 2; // asked by a pager or taskbar
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(x_)).data->root;
     xcb_send_event(x_, 0, root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
@@ -270,7 +291,7 @@ void TestDesktopWindows::windowsBelongToTheMainWindow()
     const auto check = [&] {
         const xcb_window_t id = Id(widget);
         QTRY_VERIFY(Viewable(id));
-        QTRY_VERIFY(Atoms(id, "_NET_WM_STATE").contains(Atom("_NET_WM_STATE_SKIP_TASKBAR")));
+        QTRY_VERIFY(!OnTaskbar(id));
         QVERIFY(Atoms(id, "_NET_WM_WINDOW_TYPE").contains(Atom(type.constData())));
         QCOMPARE(Atoms(id, "WM_TRANSIENT_FOR").value(0), transient ? Id(&form1) : xcb_window_t(XCB_NONE));
         QCOMPARE(Property(id, "WM_CLASS").split('\0').value(1), QByteArray("tunovar"));
@@ -343,6 +364,27 @@ void TestDesktopWindows::screenSaverComesBackWhenThePlayerGoes()
     QCOMPARE(screenSaver_->Held(), held + 1);
     player.reset(); // as at the program's end
     QCOMPARE(screenSaver_->Held(), held);
+}
+
+void TestDesktopWindows::minimizeAndRestoreKeepThePlace()
+{
+    // A main window of its own: once shown, its entry stays on the taskbar.
+    TForm1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const xcb_window_t id = Id(&form);
+    QTRY_VERIFY(!OnTaskbar(id));
+    form.move(120, 90);
+    QTRY_COMPARE(form.pos(), QPoint(120, 90));
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, QPoint(333, 30));
+    QTRY_VERIFY(!Viewable(id));
+    QVERIFY(form.isMinimized());
+    QTRY_VERIFY(OnTaskbar(id));
+    ActivateByTaskbar(id);
+    QTRY_VERIFY(Viewable(id));
+    QTRY_VERIFY(!form.isMinimized());
+    QCOMPARE(form.pos(), QPoint(120, 90));
+    QVERIFY(OnTaskbar(id));
 }
 
 int main(int argc, char* argv[])

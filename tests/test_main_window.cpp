@@ -220,22 +220,6 @@ private slots:
         QCOMPARE(form.frameGeometry().center(), form.screen()->availableGeometry().center());
     }
 
-    void minimizeAndRestoreKeepThePlace()
-    {
-        TForm1 form;
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.move(120, 90);
-        QVERIFY(!TApplication::Instance().TaskbarEntryShown());
-        QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, QPoint(333, 30));
-        QTRY_VERIFY(form.isMinimized());
-        QVERIFY(TApplication::Instance().TaskbarEntryShown());
-        TApplication::Instance().Restore(&form);
-        QTRY_VERIFY(!form.isMinimized());
-        QCOMPARE(form.pos(), QPoint(120, 90));
-        QVERIFY(TApplication::Instance().TaskbarEntryShown());
-    }
-
     // The monitor sets the position display a hundred times a second; the
     // screen shows one frame in 1/refresh-rate s. Every text shows in the
     // display at once, and what is painted keeps up to the last text, but
