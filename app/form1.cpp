@@ -169,7 +169,7 @@ void TForm1::ShapeWindow()
         TApplication::Instance().MessageBox(QStringLiteral("SetWindowRgn failed!"));
 }
 
-int TForm1::HitTest(QPoint screenPos, QPoint windowPos)
+HitTestCode TForm1::HitTest(QPoint screenPos, QPoint windowPos)
 {
     return BandHitTest(screenPos, windowPos, 11, 7, 360, 20);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/drag_band.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -56,7 +58,7 @@ public:
     void ShapeWindow();
     // The window system's question what lies under the pointer: the band
     // near the top edge answers as a title bar would.
-    static int HitTest(QPoint screenPos, QPoint windowPos);
+    static HitTestCode HitTest(QPoint screenPos, QPoint windowPos);
 
     void ImageButton1Click();
     void ImageButton2Click();

@@ -156,12 +156,13 @@ void TForm2::EnterPlayListMode()
     form1_.PlayListMode = true;
 }
 
-int TForm2::ShowModal()
+TModalResult TForm2::ShowModal()
 {
-    return exec();
+    // exec() answers what SetModalResult gave done().
+    return TModalResult(exec());
 }
 
-void TForm2::SetModalResult(int result)
+void TForm2::SetModalResult(TModalResult result)
 {
     done(result);
 }
@@ -218,7 +219,7 @@ void TForm2::ShapeWindow()
         TApplication::Instance().MessageBox(QStringLiteral("SetWindowRgn failed!"));
 }
 
-int TForm2::HitTest(QPoint screenPos, QPoint windowPos)
+HitTestCode TForm2::HitTest(QPoint screenPos, QPoint windowPos)
 {
     // 500 lies beyond the window's width: the band runs to the right edge.
     return BandHitTest(screenPos, windowPos, 11, 7, 500, 50);

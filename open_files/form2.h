@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/drag_band.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -49,8 +51,8 @@ public:
     void EnterSingleFileMode();
     void EnterPlayListMode();
     // Shows the window modally and answers how it closed, mrOk or mrCancel.
-    int ShowModal();
-    void SetModalResult(int result);
+    TModalResult ShowModal();
+    void SetModalResult(TModalResult result);
     // The file list's selected entry, a bare name in the current directory.
     QString ChosenFileName() const;
     TPlayListEntries PlayListEntries() const { return TPlayListEntries(ListBox1); }
@@ -59,7 +61,7 @@ public:
     void ShapeWindow();
     // The window system's question what lies under the pointer: the band
     // along the top answers as a title bar would.
-    static int HitTest(QPoint screenPos, QPoint windowPos);
+    static HitTestCode HitTest(QPoint screenPos, QPoint windowPos);
 
     void AccessBtn1Click();
     void AccessBtn2Click();

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <QWindow>
 
-int BandHitTest(QPoint screenPos, QPoint windowPos, int left, int top, int right, int bottom)
+HitTestCode BandHitTest(QPoint screenPos, QPoint windowPos, int left, int top, int right, int bottom)
 {
     const QPoint at = screenPos - windowPos;
     if (left < at.x() && at.x() < right && top < at.y() && at.y() < bottom)

@@ -14,7 +14,7 @@ enum HitTestCode { HTCLIENT = 1, HTCAPTION = 2 };
 // The answer of a window's hit-test handler when a band of its surface is its
 // title bar: "caption" strictly between the band's limits, which are given
 // relative to the window's top-left corner; the window's client otherwise.
-int BandHitTest(QPoint screenPos, QPoint windowPos, int left, int top, int right, int bottom);
+HitTestCode BandHitTest(QPoint screenPos, QPoint windowPos, int left, int top, int right, int bottom);
 
 // Lets a borderless window be dragged by a band of its surface, as by a
 // title bar. The window's hit-test handler decides, from the pointer's screen
@@ -25,7 +25,7 @@ int BandHitTest(QPoint screenPos, QPoint windowPos, int left, int top, int right
 class TDragBand : public QObject {
     Q_OBJECT
 public:
-    using HitTest = std::function<int(QPoint screenPos)>;
+    using HitTest = std::function<HitTestCode(QPoint screenPos)>;
     TDragBand(QWidget* window, HitTest hitTest, const QList<QWidget*>& windowlessControls);
 
 protected:

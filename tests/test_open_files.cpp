@@ -33,6 +33,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+Q_DECLARE_METATYPE(TModalResult)
+
 class TestOpenFiles : public QObject {
     Q_OBJECT
 
@@ -87,7 +89,7 @@ private:
     }
     // Shows the window modally, does what the user does, and answers how it
     // closed; a window still open after that is cancelled by the test.
-    static int ShowAndDo(TForm2& form, std::function<void()> act)
+    static TModalResult ShowAndDo(TForm2& form, std::function<void()> act)
     {
         bool stillOpen = false;
         QTimer::singleShot(0, &form, [&] {
@@ -96,7 +98,7 @@ private:
             if (stillOpen)
                 form.SetModalResult(mrNone);
         });
-        const int result = form.ShowModal();
+        const TModalResult result = form.ShowModal();
         return stillOpen ? mrNone : result;
     }
 
@@ -268,7 +270,7 @@ private slots:
         // Emptied even when the window is then cancelled.
         form.ListBox1->addItem("/old/c.mid");
         playList ? form.EnterPlayListMode() : form.EnterSingleFileMode();
-        QCOMPARE(ShowAndDo(form, [&] { Click(form.AccessBtn1); }), int(mrCancel));
+        QCOMPARE(ShowAndDo(form, [&] { Click(form.AccessBtn1); }), mrCancel);
         QCOMPARE(form.ListBox1->count(), 0);
     }
 
@@ -278,14 +280,14 @@ private slots:
         PlayerWindows windows;
         TForm2& form = windows.form2;
         form.EnterSingleFileMode();
-        const int result = ShowAndDo(form, [&] {
+        const TModalResult result = ShowAndDo(form, [&] {
             form.ListBox1->addItems({"/x/1.mid", "/x/2.mid"});
             form.ListBox1->item(0)->setSelected(true);
             SelectFile(form, "a.mid");
             for (TAccessBtn* button : {form.AccessBtn3, form.AccessBtn4, form.AccessBtn5, form.AccessBtn6})
                 Click(button);
         });
-        QCOMPARE(result, int(mrNone));
+        QCOMPARE(result, mrNone);
         QCOMPARE(PlayList(form), (QStringList{"/x/1.mid", "/x/2.mid"}));
     }
 
@@ -293,16 +295,16 @@ private slots:
     {
         QTest::addColumn<bool>("playList");
         QTest::addColumn<bool>("add");
-        QTest::addColumn<int>("result");
-        QTest::newRow("play list, empty: as Cancel") << true << false << int(mrCancel);
-        QTest::newRow("play list, one Add") << true << true << int(mrOk);
-        QTest::newRow("single file, nothing selected") << false << false << int(mrOk);
+        QTest::addColumn<TModalResult>("result");
+        QTest::newRow("play list, empty: as Cancel") << true << false << mrCancel;
+        QTest::newRow("play list, one Add") << true << true << mrOk;
+        QTest::newRow("single file, nothing selected") << false << false << mrOk;
     }
     void okTestsThePlayListOnlyInPlayListMode()
     {
         QFETCH(bool, playList);
         QFETCH(bool, add);
-        QFETCH(int, result);
+        QFETCH(TModalResult, result);
         Touch(home_.filePath("song.mid"));
         PlayerWindows windows;
         TForm2& form = windows.form2;
@@ -329,8 +331,8 @@ private slots:
                      QTest::keyClick(form.FileListBox1, Qt::Key_Escape);
                      QTest::keyClick(form.FileListBox1, Qt::Key_Return);
                  }),
-                 int(mrNone));
-        QCOMPARE(ShowAndDo(form, [&] { form.close(); }), int(mrCancel));
+                 mrNone);
+        QCOMPARE(ShowAndDo(form, [&] { form.close(); }), mrCancel);
     }
 
     void buttonsComeBackIdle_data()
@@ -365,7 +367,7 @@ private slots:
                      else
                          form.close();
                  }),
-                 button == form.AccessBtn2 ? int(mrOk) : int(mrCancel));
+                 button == form.AccessBtn2 ? mrOk : mrCancel);
         QCOMPARE(pointedAt, alHover);
 
         // The pointer is on the main window when the window shows again.
@@ -489,7 +491,7 @@ private slots:
                      SelectFile(form, "song.mid");
                      PickFileType(form, 3);
                  }),
-                 int(mrOk));
+                 mrOk);
         QCOMPARE(windows.form1.MediaPlayer1->DeviceType(), dtCDAudio);
         QCOMPARE(form.FileListBox1->Entries(), QStringList{"Track01.cda"});
         // The main window's read of the chosen file then fails.
@@ -508,7 +510,7 @@ private slots:
                      SelectFile(form, "song.mid");
                      PickFileType(form, 1);
                  }),
-                 int(mrNone));
+                 mrNone);
         QCOMPARE(windows.form1.MediaPlayer1->DeviceType(), dtAutoSelect);
         QCOMPARE(form.FilterComboBox1->currentText(), QString("Wave Audio Files"));
         QCOMPARE(form.FileListBox1->Entries(), (QStringList{"A.WAV", "b.wav"}));
