@@ -118,7 +118,7 @@ QString CurrentFolder()
 QString AbsoluteFileName(const QString& name)
 {
     // QFileInfo would take the current directory through Qt's conversion.
-    return QDir::cleanPath(QDir::isAbsolutePath(name) ? name : CurrentFolder() + QLatin1Char('/') + name);
+    return QDir::cleanPath(QDir::isAbsolutePath(name) ? name : PathInFolder(CurrentFolder(), name));
 }
 
 qint64 RegularFileSize(const QString& name)
