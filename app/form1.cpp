@@ -1,5 +1,6 @@
 #include "app/form1.h"
 
+#include "app/face_layout.h"
 #include "platform/application.h"
 #include "platform/drag_band.h"
 #include "platform/form.h"
@@ -59,26 +60,26 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
     // displays are goes in their descriptions.
     Label1->setAccessibleDescription(QStringLiteral("Track"));
     Label2->setAccessibleDescription(QStringLiteral("Position and length"));
-    ImageButton1 = CreateButton("minimize_down", {322, 15, 23, 27}, QStringLiteral("Minimize"));
-    ImageButton2 = CreateButton("about_down", {345, 15, 20, 27}, QStringLiteral("About"));
+    ImageButton1 = CreateButton(MinimizeButton);
+    ImageButton2 = CreateButton(AboutButton);
     ImageButton2->SetCheckBtn(true);
-    ImageButton3 = CreateButton("exit_down", {365, 16, 20, 27}, QStringLiteral("Exit"));
+    ImageButton3 = CreateButton(ExitButton);
     // Only the window buttons show a hint; the others' names are on the face.
     for (TImageButton* button : {ImageButton1, ImageButton2, ImageButton3})
         button->setToolTip(button->accessibleName());
-    PlayBtn = CreateButton("play_down", {11, 82, 68, 29}, QStringLiteral("Play"));
+    PlayBtn = CreateButton(PlayButton);
     PlayBtn->SetCheckBtn(true);
     PlayBtn->SetGroupIndex(1);
-    StopBtn = CreateButton("stop_down", {78, 82, 66, 29}, QStringLiteral("Stop"));
+    StopBtn = CreateButton(StopButton);
     StopBtn->SetGroupIndex(1);
-    PrevBtn = CreateButton("prev_down", {142, 82, 65, 29}, QStringLiteral("Previous"));
-    NextBtn = CreateButton("next_down", {206, 82, 65, 29}, QStringLiteral("Next"));
-    ContBtn = CreateButton("repeat_down", {270, 82, 117, 29}, QStringLiteral("Repeat"));
+    PrevBtn = CreateButton(PrevButton);
+    NextBtn = CreateButton(NextButton);
+    ContBtn = CreateButton(RepeatButton);
     ContBtn->SetCheckBtn(true);
     for (TImageButton* button : {PlayBtn, StopBtn, PrevBtn, NextBtn, ContBtn})
         button->setEnabled(false);
-    OpenBtn = CreateButton("open_down", {249, 52, 69, 28}, QStringLiteral("Open"));
-    PlayListBtn = CreateButton("playlist_down", {317, 52, 70, 28}, QStringLiteral("PlayList"));
+    OpenBtn = CreateButton(OpenButton);
+    PlayListBtn = CreateButton(PlayListButton);
     Image2 = new TImage(this);
     Image2->SetPicture(QStringLiteral(":/skin/about.png"));
     Image2->move(0, 192);
@@ -125,12 +126,12 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
     FormCreate();
 }
 
-TImageButton* TForm1::CreateButton(const char* glyphDown, QRect geometry, const QString& name)
+TImageButton* TForm1::CreateButton(const TFaceButton& layout)
 {
     auto* button = new TImageButton(this);
-    button->setGeometry(geometry);
-    button->SetGlyphDown(QStringLiteral(":/skin/%1.png").arg(QLatin1String(glyphDown)));
-    button->setAccessibleName(name);
+    button->setGeometry(layout.rect);
+    button->SetGlyphDown(QStringLiteral(":/skin/%1.png").arg(QLatin1String(layout.picture)));
+    button->setAccessibleName(QLatin1String(layout.hint));
     return button;
 }
 
@@ -162,7 +163,10 @@ void TForm1::FormShow()
 
 void TForm1::ShapeWindow()
 {
-    const QRegion region = CreateRoundRectRgn(2, 2, 398, 118, 20, 20);
+    const QRect& outline = FaceOutline;
+    const QRegion region =
+        CreateRoundRectRgn(outline.left(), outline.top(), outline.left() + outline.width(),
+                           outline.top() + outline.height(), FaceCornerSize, FaceCornerSize);
     if (region.isEmpty())
         return;
     if (!SetWindowRgn(this, region, true))

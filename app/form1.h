@@ -7,6 +7,7 @@
 class QLabel;
 class QTimer;
 class TDragBand;
+struct TFaceButton;
 class TForm2;
 class TImage;
 class TImageButton;
@@ -83,7 +84,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    TImageButton* CreateButton(const char* glyphDown, QRect geometry, const QString& name);
+    TImageButton* CreateButton(const TFaceButton& layout);
     // The bar counts in int; a length beyond that (bytes of a huge file, a
     // packed CD position) pins it to its end rather than wrapping.
     static int BarValue(qint64 value);

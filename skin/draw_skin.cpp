@@ -2,6 +2,7 @@
 // as PNG files into <outdir>. The build runs it, so the pictures always match
 // the window layouts they are drawn for, and nothing binary lives in the tree.
 
+#include "app/face_layout.h"
 #include "open_files/outline.h"
 
 #include <QDir>
@@ -26,35 +27,11 @@
 
 namespace {
 
-enum class Glyph { None, Minimize, About, Exit, Play, Stop, Prev, Next, Repeat };
-
-struct ButtonSpec {
-  const char *name;
-  QRect rect;
-  Glyph glyph;
-  const char *label;
-  int inset;  // margin left bare, as some neighbouring buttons overlap by a pixel or two
-};
-
-// The picture buttons of the main window, at their places on the face.
-const ButtonSpec Buttons[] = {
-    {"minimize", {322, 15, 23, 27}, Glyph::Minimize, "", 1},
-    {"about", {345, 15, 20, 27}, Glyph::About, "", 1},
-    {"exit", {365, 16, 20, 27}, Glyph::Exit, "", 1},
-    {"play", {11, 82, 68, 29}, Glyph::Play, "", 2},
-    {"stop", {78, 82, 66, 29}, Glyph::Stop, "", 2},
-    {"prev", {142, 82, 65, 29}, Glyph::Prev, "", 2},
-    {"next", {206, 82, 65, 29}, Glyph::Next, "", 2},
-    {"repeat", {270, 82, 117, 29}, Glyph::Repeat, "Repeat", 2},
-    {"open", {249, 52, 69, 28}, Glyph::None, "Open", 2},
-    {"playlist", {317, 52, 70, 28}, Glyph::None, "PlayList", 2},
-};
-const ButtonSpec &AboutButton = Buttons[1];
-
 const QSize FaceSize(400, 120);
-// The main window's outline: a rounded rectangle with 20 x 20 corner ellipses.
-const QRectF FaceOutline(2, 2, 396, 116);
-const qreal FaceCornerRadius = 10;
+// The outline as a painter's rectangle, whose right and bottom edges lie
+// where the window's region ends.
+const QRectF FaceShape(FaceOutline);
+const qreal FaceCornerRadius = FaceCornerSize / 2.0;
 // Under the position bar and the window buttons.
 const QRectF TopDeck(12.5, 14.5, 376, 30);
 const qreal DeckDividerX = 321.5;
@@ -119,9 +96,9 @@ QImage BrushedTexture(QSize size, int strength) {
 // The dark metal body of the main window, shared by the face and the About picture.
 void DrawShell(QPainter &painter) {
   painter.fillRect(QRect(QPoint(0, 0), FaceSize), QColor(0x0b, 0x0d, 0x0f));
-  const QPainterPath body = RoundedRect(FaceOutline, FaceCornerRadius);
+  const QPainterPath body = RoundedRect(FaceShape, FaceCornerRadius);
 
-  QLinearGradient metal(0, FaceOutline.top(), 0, FaceOutline.bottom());
+  QLinearGradient metal(0, FaceShape.top(), 0, FaceShape.bottom());
   metal.setColorAt(0.0, QColor(0x4a, 0x51, 0x59));
   metal.setColorAt(0.45, QColor(0x31, 0x36, 0x3c));
   metal.setColorAt(1.0, QColor(0x1c, 0x1f, 0x23));
@@ -131,17 +108,17 @@ void DrawShell(QPainter &painter) {
   painter.setClipPath(body);
   painter.drawImage(0, 0, BrushedTexture(FaceSize, 32));
   // A faint sheen across the upper half, as off a glass cover.
-  QLinearGradient sheen(0, FaceOutline.top(), 0, FaceOutline.center().y());
+  QLinearGradient sheen(0, FaceShape.top(), 0, FaceShape.center().y());
   sheen.setColorAt(0.0, QColor(255, 255, 255, 34));
   sheen.setColorAt(1.0, QColor(255, 255, 255, 0));
-  painter.fillRect(FaceOutline, sheen);
+  painter.fillRect(FaceShape, sheen);
   painter.restore();
 
   painter.setBrush(Qt::NoBrush);
   painter.setPen(QPen(QColor(255, 255, 255, 46), 1));
-  painter.drawPath(RoundedRect(FaceOutline.adjusted(1.5, 1.5, -1.5, -1.5), FaceCornerRadius - 1.5));
+  painter.drawPath(RoundedRect(FaceShape.adjusted(1.5, 1.5, -1.5, -1.5), FaceCornerRadius - 1.5));
   painter.setPen(QPen(QColor(0, 0, 0, 200), 1.5));
-  painter.drawPath(RoundedRect(FaceOutline.adjusted(0.5, 0.5, -0.5, -0.5), FaceCornerRadius - 0.5));
+  painter.drawPath(RoundedRect(FaceShape.adjusted(0.5, 0.5, -0.5, -0.5), FaceCornerRadius - 0.5));
 }
 
 // A panel pressed into the metal: dark inside, shadowed along its top, lit along its bottom lip.
@@ -222,21 +199,21 @@ QPainterPath Stroked(const QPainterPath &line, qreal width, Qt::PenCapStyle cap)
 }
 
 // The button symbols as outlines around (0, 0), so they need no font that may be missing.
-QPainterPath GlyphPath(Glyph glyph) {
+QPainterPath GlyphPath(TFaceGlyph glyph) {
   QPainterPath path;
   switch (glyph) {
-  case Glyph::None:
+  case TFaceGlyph::None:
     break;
-  case Glyph::Minimize:
+  case TFaceGlyph::Minimize:
     path.addRect(QRectF(-4, 3, 8, 2.5));
     break;
-  case Glyph::About:
+  case TFaceGlyph::About:
     path.addEllipse(QPointF(0, -5), 1.6, 1.6);
     path.addRect(QRectF(-1.2, -1.5, 2.4, 6.5));
     path.addRect(QRectF(-2.6, -1.5, 1.4, 1.4));
     path.addRect(QRectF(-2.6, 4, 5.2, 1.4));
     break;
-  case Glyph::Exit: {
+  case TFaceGlyph::Exit: {
     QPainterPath cross;
     cross.moveTo(-3.5, -3.5);
     cross.lineTo(3.5, 3.5);
@@ -245,21 +222,21 @@ QPainterPath GlyphPath(Glyph glyph) {
     path = Stroked(cross, 2.2, Qt::RoundCap);
     break;
   }
-  case Glyph::Play:
+  case TFaceGlyph::Play:
     path = Triangle(QPointF(6, 0), 11, 13, true);
     break;
-  case Glyph::Stop:
+  case TFaceGlyph::Stop:
     path.addRect(QRectF(-5, -5, 10, 10));
     break;
-  case Glyph::Prev:
+  case TFaceGlyph::Prev:
     path.addRect(QRectF(-9, -5.5, 2.5, 11));
     path.addPath(Triangle(QPointF(-6, 0), 7.5, 11, false));
     path.addPath(Triangle(QPointF(1.5, 0), 7.5, 11, false));
     break;
-  case Glyph::Next:
-    path = QTransform::fromScale(-1, 1).map(GlyphPath(Glyph::Prev));
+  case TFaceGlyph::Next:
+    path = QTransform::fromScale(-1, 1).map(GlyphPath(TFaceGlyph::Prev));
     break;
-  case Glyph::Repeat: {
+  case TFaceGlyph::Repeat: {
     // Two bent arrows chasing each other round a loop.
     QPainterPath upper;
     upper.moveTo(-8, 2.5);
@@ -279,9 +256,9 @@ QPainterPath GlyphPath(Glyph glyph) {
 }
 
 // Symbol and caption of a button, centred on the origin.
-QPainterPath ButtonContent(const ButtonSpec &button) {
+QPainterPath ButtonContent(const TFaceButton &button) {
   QPainterPath content = GlyphPath(button.glyph);
-  const QString label = QString::fromUtf8(button.label);
+  const QString label = button.captioned ? QString::fromUtf8(button.hint) : QString();
   if (!label.isEmpty()) {
     QPainterPath text;
     text.addText(0, 0, SkinFont(12, QFont::Bold), label);
@@ -299,7 +276,7 @@ QPainterPath ButtonContent(const ButtonSpec &button) {
 // One picture button, up as on the face, or pressed in with its symbol lit.
 // The face and every pressed picture are drawn by this one function, so the
 // two always line up.
-void DrawButton(QPainter &painter, const ButtonSpec &button, bool pressed) {
+void DrawButton(QPainter &painter, const TFaceButton &button, bool pressed) {
   const QRectF shape = QRectF(button.rect).adjusted(button.inset + 0.5, button.inset + 0.5,
                                                     -button.inset - 0.5, -button.inset - 0.5);
   const qreal radius = qMin<qreal>(4, shape.width() / 4);
@@ -364,7 +341,7 @@ void DrawBrand(QPainter &painter, QPointF baseline, int pixelSize) {
 }
 
 // The main window's face; the button named by pressed, if any, is drawn pressed in.
-void DrawFace(QPainter &painter, const ButtonSpec *pressed) {
+void DrawFace(QPainter &painter, const TFaceButton *pressed) {
   DrawShell(painter);
   DrawBrand(painter, QPointF(24, 12), 9);
   DrawGrip(painter, 76, 316, 6, 3);
@@ -377,7 +354,7 @@ void DrawFace(QPainter &painter, const ButtonSpec *pressed) {
   painter.setPen(QPen(QColor(0x1a, 0x3a, 0x1a), 1));
   painter.drawLine(QPointF(DisplayDividerX, DisplayPanel.top() + 4), QPointF(DisplayDividerX, DisplayPanel.bottom() - 4));
   DrawRecess(painter, TransportTray, 7, QColor(0x10, 0x12, 0x15), QColor(0x1c, 0x20, 0x24));
-  for (const ButtonSpec &button : Buttons) DrawButton(painter, button, &button == pressed);
+  for (const TFaceButton *button : FaceButtons) DrawButton(painter, *button, button == pressed);
 }
 
 QImage NewImage(QSize size, QImage::Format format) {
@@ -386,7 +363,7 @@ QImage NewImage(QSize size, QImage::Format format) {
   return image;
 }
 
-QImage Face(const ButtonSpec *pressed) {
+QImage Face(const TFaceButton *pressed) {
   QImage image = NewImage(FaceSize, QImage::Format_RGB32);
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing);
@@ -396,7 +373,7 @@ QImage Face(const ButtonSpec *pressed) {
 
 // A pressed picture is the face with that button pressed in, cut to the
 // button's rectangle, so its edges match the face around it exactly.
-QImage PressedPicture(const ButtonSpec &button) { return Face(&button).copy(button.rect); }
+QImage PressedPicture(const TFaceButton &button) { return Face(&button).copy(button.rect); }
 
 void DrawNoteEmblem(QPainter &painter, QPointF centre, qreal scale, QColor colour, bool glow) {
   // Two beamed eighth notes.
@@ -604,8 +581,8 @@ int main(int argc, char *argv[]) {
 
   std::vector<std::pair<QString, QImage>> pictures = {
       {"face", Face(nullptr)}, {"about", About()}, {"open_files", OpenFiles()}, {"icon", Icon()}};
-  for (const ButtonSpec &button : Buttons) {
-    pictures.emplace_back(QString::fromUtf8(button.name) + "_down", PressedPicture(button));
+  for (const TFaceButton *button : FaceButtons) {
+    pictures.emplace_back(QString::fromUtf8(button->picture), PressedPicture(*button));
   }
   // The desktop's icon theme takes the icon at each size the build asks for.
   for (int i = 2; i < argc; ++i) {

@@ -1,5 +1,6 @@
 // The main window as the user meets it: its outline, its dragging band and
 // window buttons, the About view, and the error box every failure ends in.
+#include "app/face_layout.h"
 #include "app/form1.h"
 #include "platform/application.h"
 #include "platform/errors.h"
@@ -123,6 +124,39 @@ private slots:
         QCOMPARE(form.mask().contains(at), inside);
         const QImage shown = form.grab().toImage();
         QCOMPARE(qAlpha(shown.pixel(at)) != 0, inside);
+    }
+
+    // Each picture button, pressed in, shows its pressed picture from the
+    // skin, which is drawn for the button's own place on the face.
+    void pressedButtonShowsItsPicture_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("picture");
+        for (const TFaceButton* button : FaceButtons)
+            QTest::newRow(button->hint)
+                << button->hint << QStringLiteral(":/skin/%1.png").arg(button->picture);
+    }
+    void pressedButtonShowsItsPicture()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, picture);
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        TImageButton* button = nullptr;
+        for (TImageButton* candidate : form.findChildren<TImageButton*>())
+            if (candidate->accessibleName() == name)
+                button = candidate;
+        QVERIFY(button);
+        const QImage pressed(picture);
+        QCOMPARE(pressed.size(), button->size());
+        const auto shown = [&] {
+            return form.grab(button->geometry()).toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage up = shown();
+        button->SetDown(true);
+        QVERIFY(shown() != up);
+        QCOMPARE(shown(), pressed.convertToFormat(QImage::Format_RGB32));
     }
 
     void aboutTwiceReturnsToTheFace()
