@@ -5,8 +5,9 @@
 //       writes FOLDER/long.wav (44.1 kHz stereo) and FOLDER/long.mid;
 //   bench_playback_cpu shown|hidden FILE [SINK]
 //       the player (both windows, the real player control and the 10 ms
-//       monitor, everything but main()) plays FILE as a play list of one,
-//       with the main window shown or hidden, and exits at its end;
+//       monitor, the process set up as main() sets it up) plays FILE as a
+//       play list of one, with the main window shown or hidden, and exits at
+//       its end;
 //   bench_playback_cpu idle|paused FILE [SINK]
 //       the player's windows shown with nothing loaded, or with FILE loaded,
 //       played and paused at once (the monitor ticking on); both until killed;
@@ -19,6 +20,7 @@
 #include "platform/application.h"
 #include "platform/image_button.h"
 #include "platform/media/media_player.h"
+#include "platform/media/process_setup.h"
 #include "tests/fixtures/media_files.h"
 #include "tests/fixtures/player_windows.h"
 
@@ -122,6 +124,7 @@ int main(int argc, char* argv[])
         WriteMidi(folder, QStringLiteral("long.mid"), std::atoi(argv[4]) * 1000 / noteMs, noteMs);
         return 0;
     }
+    SetUpMediaProcess();
     TApplication::SetUpWindowSystem();
     QApplication application(argc, argv);
     if (mode == "timer") {

@@ -7,6 +7,9 @@
 #    (user + system, the program's and the X server's). Every program plays to
 #    a sink that only keeps time. BASE_BUILD, when given, adds the player of
 #    another build (with the same benchmark programs) to compare before/after.
+#  - the resident memory of each program in the same runs: its peak from its
+#    start (VmHWM, loading included) and the median of the readings taken every
+#    half second while measured, medians of the rounds.
 #  - the same while not playing, WAV rows only: the windows shown with nothing
 #    loaded, or with the WAV paused (the monitor ticks on), beside a Qt event
 #    loop with an idle 10 ms timer.
@@ -38,6 +41,9 @@ ticks() {
     echo $((${12} + ${13}))
 }
 
+# A field of a process's status in KiB (VmRSS, VmHWM), nothing once it is gone.
+kib() { awk -v k="$2:" '$1 == k { print $2 }' "/proc/$1/status" 2>/dev/null || true; }
+
 . "$here/peers.sh"
 PeersSetUp "$work"
 
@@ -64,14 +70,14 @@ command_of() {
     return 0
 }
 
-# Runs one row on one file under an Xvfb of its own; prints "own x" in CPU
-# seconds per 10 s of playback, or "- -" when the program is missing or ended
-# before the window closed.
+# Runs one row on one file under an Xvfb of its own; prints "own x peak steady":
+# CPU seconds per 10 s of playback, resident KiB; or "- - - -" when the
+# program is missing or ended before the window closed.
 measure() {
     local row=$1 file=$2 window=$3
     local cmd
     cmd=$(command_of "$row" "$file")
-    [[ -n $cmd ]] || { echo "- -"; return; }
+    [[ -n $cmd ]] || { echo "- - - -"; return; }
     local home=$work/home-$RANDOM$RANDOM
     PeerHome "$home"
     Xvfb -displayfd 9 -screen 0 1280x800x24 -nolisten tcp 9>"$home/display" >/dev/null 2>&1 &
@@ -86,17 +92,26 @@ measure() {
     sleep "$settle"
     local own0 x0 own1 x1
     own0=$(ticks $pid) x0=$(ticks $xvfb)
+    # Read apart, so that the reading leaves the window's length as it is.
+    (while true; do kib $pid VmRSS; sleep 0.5; done) >"$home/resident" &
+    local reader=$!
     sleep "$window"
     own1=$(ticks $pid) x1=$(ticks $xvfb)
+    local peak
+    peak=$(kib $pid VmHWM)
+    kill $reader 2>/dev/null || true
+    wait $reader 2>/dev/null || true
     kill $pid 2>/dev/null || true
     wait $pid 2>/dev/null || true
     kill $xvfb 2>/dev/null || true
     wait $xvfb 2>/dev/null || true
-    if ((own0 < 0 || own1 < 0)); then
-        echo "- -"
+    if ((own0 < 0 || own1 < 0)) || [[ -z $peak ]]; then
+        echo "- - - -"
     else
-        awk -v o=$((own1 - own0)) -v x=$((x1 - x0)) -v hz="$hz" -v w="$window" \
-            'BEGIN { printf "%.3f %.3f\n", o / hz * 10 / w, x / hz * 10 / w }'
+        sort -n "$home/resident" | awk -v o=$((own1 - own0)) -v x=$((x1 - x0)) -v hz="$hz" \
+            -v w="$window" -v peak="$peak" '
+            { v[NR] = $1 }
+            END { printf "%.3f %.3f %d %d\n", o / hz * 10 / w, x / hz * 10 / w, peak, v[int((NR + 1) / 2)] }'
     fi
 }
 
@@ -131,9 +146,12 @@ function median(list,   n, a, i, j, t) {
     if (!($1 in seen)) { seen[$1] = 1; order[++count] = $1 }
     key = $1 SUBSEP $2
     if (v[1] == "-") missing[key] = 1
-    else { own[key] = own[key] " " v[1]; x[key] = x[key] " " v[2]; both[key] = both[key] " " (v[1] + v[2]) }
+    else {
+        own[key] = own[key] " " v[1]; x[key] = x[key] " " v[2]; both[key] = both[key] " " (v[1] + v[2])
+        peak[key] = peak[key] " " v[3] / 1024; steady[key] = steady[key] " " v[4] / 1024
+    }
 }
-function cell(key, list) { return (key in missing) || list == "" ? "-" : sprintf("%.3f", median(list)) }
+function cell(key, list, format) { return (key in missing) || list == "" ? "-" : sprintf(format ? format : "%.3f", median(list)) }
 END {
     printf "CPU seconds per 10 s of playback, medians of %d rounds, each program on its own Xvfb\n", rounds
     printf "(%d s WAV, 44.1 kHz stereo; %d s MIDI)\n", wav_s, midi_s
@@ -150,6 +168,12 @@ END {
         t = total["tunovar, shown" SUBSEP kind]; r = total[peers[p] SUBSEP kind]
         if (r == "") continue
         printf "  %-4s vs %-26s %s\n", toupper(kind), peers[p], (t == "-" || r == "-" || r + 0 == 0) ? "-" : sprintf("%.2f", t / r)
+    }
+    printf "\nresident MB in the same runs: peak from the start (VmHWM), median of the readings while measured\n"
+    printf "%-28s %9s %9s   %9s %9s\n", "", "WAV peak", "WAV steady", "MIDI peak", "MIDI steady"
+    for (i = 1; i <= count; i++) {
+        r = order[i]; w = r SUBSEP "wav"; m = r SUBSEP "mid"
+        printf "%-28s %9s %9s   %9s %9s\n", r, cell(w, peak[w], "%.1f"), cell(w, steady[w], "%.1f"), cell(m, peak[m], "%.1f"), cell(m, steady[m], "%.1f")
     }
 }' "$results"
 
