@@ -73,6 +73,8 @@ void WaitInPlayer(const QString& file, const QString& sink, bool paused)
 
 void PlayWithBareTimer(const QString& file, const QString& sink)
 {
+    // No player control here to start GStreamer.
+    gst_init(nullptr, nullptr);
     GstElement* playbin = gst_element_factory_make("playbin", nullptr);
     gchar* uri = gst_filename_to_uri(QFile::encodeName(file).constData(), nullptr);
     g_object_set(playbin, "uri", uri, "audio-sink",
