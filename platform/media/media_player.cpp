@@ -23,7 +23,7 @@ TMediaPlayer::TMediaPlayer(QWidget* parent)
 
 TMediaPlayer::~TMediaPlayer() = default;
 
-MediaDevice& TMediaPlayer::OpenDevice()
+MediaDevice& TMediaPlayer::OpenedDevice()
 {
     if (!device_)
         throw EMCIDeviceError(QStringLiteral("No MCI device open"));
@@ -52,7 +52,7 @@ void TMediaPlayer::Close()
 
 void TMediaPlayer::Play()
 {
-    MediaDevice& device = OpenDevice();
+    MediaDevice& device = OpenedDevice();
     if (device.Position() == device.Length())
         device.Seek(0);
     device.Play();
@@ -60,24 +60,24 @@ void TMediaPlayer::Play()
 
 void TMediaPlayer::Pause()
 {
-    MediaDevice& device = OpenDevice();
+    MediaDevice& device = OpenedDevice();
     if (device.Mode() == mpPaused)
         device.Play();
     else
         device.Pause();
 }
 
-void TMediaPlayer::Stop() { OpenDevice().Stop(); }
-void TMediaPlayer::Previous() { OpenDevice().Previous(); }
-void TMediaPlayer::Next() { OpenDevice().Next(); }
-void TMediaPlayer::Rewind() { OpenDevice().Seek(0); }
-void TMediaPlayer::Step() { OpenDevice().Step(+1); }
-void TMediaPlayer::Back() { OpenDevice().Step(-1); }
-void TMediaPlayer::Eject() { OpenDevice().Eject(); }
+void TMediaPlayer::Stop() { OpenedDevice().Stop(); }
+void TMediaPlayer::Previous() { OpenedDevice().Previous(); }
+void TMediaPlayer::Next() { OpenedDevice().Next(); }
+void TMediaPlayer::Rewind() { OpenedDevice().Seek(0); }
+void TMediaPlayer::Step() { OpenedDevice().Step(+1); }
+void TMediaPlayer::Back() { OpenedDevice().Step(-1); }
+void TMediaPlayer::Eject() { OpenedDevice().Eject(); }
 
 void TMediaPlayer::StartRecording()
 {
-    OpenDevice();
+    OpenedDevice();
     throw EMCIDeviceError(QStringLiteral("The specified device cannot record"));
 }
 
@@ -93,12 +93,12 @@ qint64 TMediaPlayer::Position()
 
 void TMediaPlayer::SetPosition(qint64 position)
 {
-    OpenDevice().Seek(position);
+    OpenedDevice().Seek(position);
 }
 
 qint64 TMediaPlayer::Length()
 {
-    return OpenDevice().Length();
+    return OpenedDevice().Length();
 }
 
 TMPTimeFormats TMediaPlayer::TimeFormat()
@@ -108,7 +108,7 @@ TMPTimeFormats TMediaPlayer::TimeFormat()
 
 void TMediaPlayer::SetTimeFormat(TMPTimeFormats format)
 {
-    OpenDevice().SetTimeFormat(format);
+    OpenedDevice().SetTimeFormat(format);
 }
 
 void TMediaPlayer::RunButton(TMPBtnType button)

@@ -82,9 +82,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // The open device; raises "No MCI device open" without one, and a failed
-    // device's error after closing it.
-    MediaDevice& OpenDevice();
+    // The device a command acts on; opens nothing. Raises "No MCI device
+    // open" without one, and a failed device's error after closing it.
+    MediaDevice& OpenedDevice();
     void RunButton(TMPBtnType button);
 
     QString fileName_;
