@@ -19,6 +19,7 @@
 //       a Qt event loop with a 10 ms timer that does nothing, until killed.
 #include "platform/application.h"
 #include "platform/image_button.h"
+#include "platform/media/gst_helpers.h"
 #include "platform/media/media_player.h"
 #include "platform/media/process_setup.h"
 #include "tests/fixtures/media_files.h"
@@ -26,7 +27,6 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QFile>
 #include <QTimer>
 
 #include <cstdio>
@@ -74,13 +74,9 @@ void WaitInPlayer(const QString& file, const QString& sink, bool paused)
 void PlayWithBareTimer(const QString& file, const QString& sink)
 {
     // No player control here to start GStreamer.
-    gst_init(nullptr, nullptr);
+    InitGStreamer();
     GstElement* playbin = gst_element_factory_make("playbin", nullptr);
-    gchar* uri = gst_filename_to_uri(QFile::encodeName(file).constData(), nullptr);
-    g_object_set(playbin, "uri", uri, "audio-sink",
-                 gst_parse_bin_from_description(sink.toUtf8().constData(), TRUE, nullptr),
-                 nullptr);
-    g_free(uri);
+    g_object_set(playbin, "uri", FileUri(file).constData(), "audio-sink", MakeSink(sink), nullptr);
     GstBus* bus = gst_element_get_bus(playbin);
     QEventLoop loop;
     QTimer tick;

@@ -1,6 +1,7 @@
 #include "platform/media/media_pipeline.h"
 
 #include "platform/errors.h"
+#include "platform/media/gst_helpers.h"
 
 #include <cstring>
 #include <gst/pbutils/pbutils.h>
@@ -10,7 +11,6 @@ MediaPipeline::MediaPipeline(GstElement* pipeline)
 {
     if (g_object_is_floating(pipeline_))
         gst_object_ref_sink(pipeline_);
-    gst_pb_utils_init();
     gst_bus_set_sync_handler(bus_, Filter, nullptr, nullptr);
     g_signal_connect(pipeline_, "deep-element-added", G_CALLBACK(GuardAutoplugger), this);
 }
@@ -252,27 +252,9 @@ bool MediaPipeline::WaitForEnd()
 
 void MediaPipeline::FindSinks()
 {
-    GstIterator* elements = gst_bin_iterate_recurse(GST_BIN(pipeline_));
-    GValue item = G_VALUE_INIT;
-    bool done = false;
-    while (!done) {
-        switch (gst_iterator_next(elements, &item)) {
-        case GST_ITERATOR_OK:
-            if (auto* element = GST_ELEMENT(g_value_get_object(&item));
-                !GST_IS_BIN(element) && GST_OBJECT_FLAG_IS_SET(element, GST_ELEMENT_FLAG_SINK))
-                sinks_.push_back(GST_ELEMENT(gst_object_ref(element)));
-            g_value_reset(&item);
-            break;
-        case GST_ITERATOR_RESYNC:
-            DropSinks();
-            gst_iterator_resync(elements);
-            break;
-        default:
-            done = true;
-        }
-    }
-    g_value_unset(&item);
-    gst_iterator_free(elements);
+    sinks_ = FindElements(pipeline_, [](GstElement* element) {
+        return !GST_IS_BIN(element) && GST_OBJECT_FLAG_IS_SET(element, GST_ELEMENT_FLAG_SINK);
+    });
 }
 
 void MediaPipeline::DropSinks()

@@ -16,7 +16,9 @@ public:
     // Every wait for a state change or a seek ends after this.
     static constexpr GstClockTime StateWait = 10 * GST_SECOND;
 
-    explicit MediaPipeline(GstElement* pipeline); // takes over the caller's reference, floating or not
+    // Takes over the caller's reference, floating or not; GStreamer was made
+    // ready (InitGStreamer) to build it.
+    explicit MediaPipeline(GstElement* pipeline);
     ~MediaPipeline();
     MediaPipeline(const MediaPipeline&) = delete;
     MediaPipeline& operator=(const MediaPipeline&) = delete;

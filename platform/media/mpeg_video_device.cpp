@@ -10,28 +10,13 @@ namespace {
 
 bool HoldsElement(GstElement* bin, const char* factoryName)
 {
-    bool found = false;
-    bool done = false;
-    GstIterator* elements = gst_bin_iterate_recurse(GST_BIN(bin));
-    GValue item = G_VALUE_INIT;
-    while (!found && !done) {
-        switch (gst_iterator_next(elements, &item)) {
-        case GST_ITERATOR_OK:
-            if (GstElementFactory* factory = gst_element_get_factory(GST_ELEMENT(g_value_get_object(&item))))
-                found = g_str_equal(GST_OBJECT_NAME(factory), factoryName);
-            g_value_reset(&item);
-            break;
-        case GST_ITERATOR_RESYNC:
-            // GStreamer's threads may still be adding or dropping elements.
-            gst_iterator_resync(elements);
-            break;
-        default:
-            done = true;
-        }
-    }
-    g_value_unset(&item);
-    gst_iterator_free(elements);
-    return found;
+    const std::vector<GstElement*> found = FindElements(bin, [factoryName](GstElement* element) {
+        GstElementFactory* factory = gst_element_get_factory(element);
+        return factory && g_str_equal(GST_OBJECT_NAME(factory), factoryName);
+    });
+    for (GstElement* element : found)
+        gst_object_unref(element);
+    return !found.empty();
 }
 
 // Each elementary stream of the scan ends in a sink that takes buffers as

@@ -5,14 +5,11 @@
 #include "platform/media/video_window.h"
 
 #include <QAbstractEventDispatcher>
-#include <cerrno>
-#include <cstring>
-#include <sys/stat.h>
 
 PipelineDevice::PipelineDevice(const DeviceSettings& settings, TMPTimeFormats format)
     : settings_(settings), format_(format)
 {
-    gst_init(nullptr, nullptr);
+    InitGStreamer();
     // Without an event loop nothing is held: every question asks GStreamer.
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
         awake_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [this] { Forget(); });
@@ -77,49 +74,6 @@ gint64 PipelineDevice::StepLength() const
     if (rateNumerator_ == 0)
         return GST_SECOND;
     return gst_util_uint64_scale_round(GST_SECOND, rateDenominator_, rateNumerator_);
-}
-
-GstElement* PipelineDevice::MakeSink(const QString& description)
-{
-    GError* error = nullptr;
-    GstElement* sink =
-        gst_parse_bin_from_description(description.toUtf8().constData(), TRUE, &error);
-    if (!sink) {
-        const QString text = QString::fromUtf8(error->message);
-        g_error_free(error);
-        throw EMCIDeviceError(text);
-    }
-    return sink;
-}
-
-QByteArray PipelineDevice::FileUri(const QString& fileName)
-{
-    // GStreamer opens and reads a file on the thread that starts the
-    // pipeline and on its own, waiting as long as the file makes it: a named
-    // pipe or a terminal would hold the window, and then its teardown, for
-    // good. Only a regular file can be trusted to answer.
-    const QByteArray path = FileNameBytes(fileName);
-    struct stat status;
-    if (stat(path.constData(), &status) != 0)
-        throw EMCIDeviceError(QStringLiteral("Cannot open \"%1\": %2")
-                                  .arg(ShownFileName(fileName),
-                                       QString::fromLocal8Bit(strerror(errno))));
-    if (!S_ISREG(status.st_mode))
-        throw EMCIDeviceError(QStringLiteral("\"%1\" is not a media file but a folder, a pipe, "
-                                             "a socket or a device")
-                                  .arg(ShownFileName(fileName)));
-    // GLib makes the URI, resolving a relative name against the current
-    // directory and escaping whatever bytes the name holds.
-    GError* error = nullptr;
-    gchar* uri = gst_filename_to_uri(path.constData(), &error);
-    if (!uri) {
-        const QString text = QString::fromUtf8(error->message);
-        g_error_free(error);
-        throw EMCIDeviceError(text);
-    }
-    const QByteArray bytes(uri);
-    g_free(uri);
-    return bytes;
 }
 
 GstElement* PipelineDevice::MakePlaybin(const QString& fileName) const

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "platform/media/media_pipeline.h"
+#include "platform/media/gst_helpers.h"
 #include "platform/media/media_device.h"
+#include "platform/media/media_pipeline.h"
 #include "platform/media/media_player.h"
 
 #include <memory>
@@ -43,13 +44,8 @@ protected:
     // else.
     gint64 StepLength() const;
 
-    // The file's URI; raises EMCIDeviceError when the name is missing or
-    // names anything but a regular file.
-    static QByteArray FileUri(const QString& fileName);
     // A playbin for the file, with the sinks the settings name.
     GstElement* MakePlaybin(const QString& fileName) const;
-    // A sink from its description, as gst-launch-1.0 reads one.
-    static GstElement* MakeSink(const QString& description);
 
     MediaPipeline& Pipeline() { return *pipeline_; }
     // The medium's file as it was named at opening, made absolute.

@@ -1,6 +1,6 @@
 #include "platform/media/video_window.h"
 
-#include "platform/errors.h"
+#include "platform/media/gst_helpers.h"
 #include "platform/taskbar.h"
 
 #include <QCloseEvent>
@@ -24,17 +24,9 @@ GstElement* TVideoWindow::MakeSink()
 {
     // Frames come square-pixelled as QImage's RGB32 lies in memory, the
     // window system's own format, so that drawing them converts nothing.
-    const QByteArray description = QByteArrayLiteral("videoconvert ! videoscale ! appsink "
-                                                     "name=frames caps=\"video/x-raw,format=") +
-                                   (G_BYTE_ORDER == G_LITTLE_ENDIAN ? "BGRx" : "xRGB") +
-                                   ",pixel-aspect-ratio=1/1\"";
-    GError* error = nullptr;
-    GstElement* sink = gst_parse_bin_from_description(description.constData(), TRUE, &error);
-    if (!sink) {
-        const QString text = QString::fromUtf8(error->message);
-        g_error_free(error);
-        throw EMCIDeviceError(text);
-    }
+    GstElement* sink = ::MakeSink(QStringLiteral("videoconvert ! videoscale ! appsink name=frames "
+                                                 "caps=\"video/x-raw,format=%1,pixel-aspect-ratio=1/1\"")
+                                      .arg(G_BYTE_ORDER == G_LITTLE_ENDIAN ? QLatin1String("BGRx") : QLatin1String("xRGB")));
     GstElement* frames = gst_bin_get_by_name(GST_BIN(sink), "frames");
     GstAppSinkCallbacks callbacks{};
     // A paused video shows its frame too: the first one at opening, and each
