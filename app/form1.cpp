@@ -7,7 +7,7 @@
 #include "platform/frame_pacer.h"
 #include "platform/image.h"
 #include "platform/image_button.h"
-#include "platform/media/media_player.h"
+#include "platform/media_player.h"
 #include "platform/mpris.h"
 #include "platform/regions.h"
 #include "platform/track_bar.h"

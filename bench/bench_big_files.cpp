@@ -7,7 +7,7 @@
 //
 //   bench_big_files
 #include "platform/errors.h"
-#include "platform/media/media_player.h"
+#include "platform/media_player.h"
 #include "tests/fixtures/media_files.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 //   bench_media_cpu play FILE SINK INTERVAL [VIDEOSINK]
 //                                   a video in the player's own window, or
 //                                   to VIDEOSINK when one is given
-#include "platform/media/media_player.h"
+#include "platform/media_player.h"
 #include "tests/fixtures/media_files.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // open file descriptors before and after, which must not grow.
 //
 //   bench_media_cycles [COUNT] [KIND...]      KIND: wav mid avi mpg cd
-#include "platform/media/media_player.h"
+#include "platform/media_player.h"
 #include "tests/fixtures/descriptors.h"
 #include "tests/fixtures/media_files.h"
 

@@ -2,7 +2,7 @@
 // and the spread of RUNS openings of a small file, each from a closed player.
 //
 //   bench_media_open [RUNS]
-#include "platform/media/media_player.h"
+#include "platform/media_player.h"
 #include "tests/fixtures/media_files.h"
 
 #include <QApplication>

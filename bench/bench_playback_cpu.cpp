@@ -20,8 +20,8 @@
 #include "platform/application.h"
 #include "platform/image_button.h"
 #include "platform/media/gst_helpers.h"
-#include "platform/media/media_player.h"
 #include "platform/media/process_setup.h"
+#include "platform/media_player.h"
 #include "tests/fixtures/media_files.h"
 #include "tests/fixtures/player_windows.h"
 

@@ -6,7 +6,7 @@
 //   grab_window FOLDER      (needs an X display; see grab_window.sh)
 #include "platform/application.h"
 #include "platform/image_button.h"
-#include "platform/media/media_player.h"
+#include "platform/media_player.h"
 #include "platform/track_bar.h"
 #include "tests/fixtures/player_windows.h"
 #include "tests/fixtures/scripted_device.h"

@@ -11,7 +11,7 @@
 #include "platform/filter_combo_box.h"
 #include "platform/form.h"
 #include "platform/image.h"
-#include "platform/media/media_player.h"
+#include "platform/media_player.h"
 #include "platform/regions.h"
 #include "platform/system_tree_view.h"
 #include "platform/taskbar.h"

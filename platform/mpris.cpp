@@ -2,7 +2,7 @@
 
 #include "platform/application.h"
 #include "platform/image_button.h"
-#include "platform/media/media_player.h"
+#include "platform/media_player.h"
 
 #include <QApplication>
 #include <QDBusAbstractAdaptor>

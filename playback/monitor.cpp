@@ -6,7 +6,7 @@
 #include "open_files/form2.h"
 #include "platform/application.h"
 #include "platform/image_button.h"
-#include "platform/media/media_player.h"
+#include "platform/media_player.h"
 
 #include <QLabel>
 #include <QTimer>

@@ -6,7 +6,7 @@
 #include "platform/errors.h"
 #include "platform/file_name.h"
 #include "platform/image_button.h"
-#include "platform/media/media_player.h"
+#include "platform/media_player.h"
 
 #include <QLabel>
 #include <QListWidget>

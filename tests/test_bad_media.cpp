@@ -6,7 +6,7 @@
 #include "platform/file_list_box.h"
 #include "platform/filter_combo_box.h"
 #include "platform/image_button.h"
-#include "platform/media/media_player.h"
+#include "platform/media_player.h"
 #include "tests/fixtures/bad_media.h"
 #include "tests/fixtures/error_boxes.h"
 #include "tests/fixtures/media_files.h"

@@ -6,7 +6,7 @@
 #include "platform/errors.h"
 #include "platform/image.h"
 #include "platform/image_button.h"
-#include "platform/media/media_player.h"
+#include "platform/media_player.h"
 #include "tests/fixtures/error_boxes.h"
 
 #include <QElapsedTimer>

@@ -2,8 +2,8 @@
 // closed and holds nothing of the file, and the program goes on.
 
 #include "platform/errors.h"
-#include "platform/media/media_player.h"
 #include "platform/media/sound_font.h"
+#include "platform/media_player.h"
 #include "tests/fixtures/descriptors.h"
 #include "tests/fixtures/hidden_decoders.h"
 #include "tests/fixtures/media_files.h"

@@ -3,8 +3,8 @@
 // moves, odd file names and the control's keys.
 
 #include "platform/errors.h"
-#include "platform/media/media_player.h"
 #include "platform/media/tmsf_position.h"
+#include "platform/media_player.h"
 #include "tests/fixtures/descriptors.h"
 #include "tests/fixtures/error_boxes.h"
 #include "tests/fixtures/media_files.h"

@@ -2,8 +2,8 @@
 // a named sink's. The test runs its own X server (Xvfb) so that a sink's own
 // window has a display to open on, whatever the test run's Qt platform is.
 
-#include "platform/media/media_player.h"
-#include "platform/media/video_window.h"
+#include "platform/media_player.h"
+#include "platform/video_window.h"
 #include "tests/fixtures/error_boxes.h"
 #include "tests/fixtures/media_files.h"
 

@@ -13,7 +13,7 @@
 #include "platform/filter_combo_box.h"
 #include "platform/image.h"
 #include "platform/image_button.h"
-#include "platform/media/media_player.h"
+#include "platform/media_player.h"
 #include "platform/system_tree_model.h"
 #include "platform/system_tree_view.h"
 #include "tests/fixtures/error_boxes.h"

@@ -5,7 +5,7 @@
 #include "platform/application.h"
 #include "platform/filter_combo_box.h"
 #include "platform/image_button.h"
-#include "platform/media/media_player.h"
+#include "platform/media_player.h"
 #include "tests/fixtures/error_boxes.h"
 #include "tests/fixtures/media_files.h"
 #include "tests/fixtures/player_windows.h"

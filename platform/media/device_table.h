@@ -1,6 +1,8 @@
 #pragma once
 
-#include "platform/media/media_player.h"
+#include "platform/media/media_device.h"
+
+#include <memory>
 
 // The kinds of media device, as the media control interface named them.
 enum class DeviceKind { Sequencer, WaveAudio, AviVideo, MpegVideo, CdAudio };

@@ -3,6 +3,21 @@
 #include "platform/media/media_types.h"
 
 #include <QString>
+#include <QStringList>
+
+class VideoOutput;
+
+// What a device is built with: GStreamer sink descriptions (empty for the
+// system's own outputs), the CD drive or disc image (empty for the system's
+// default drive), the folders holding soundfonts (empty for the system's) and
+// the window video plays in when no video sink is named.
+struct DeviceSettings {
+    QString audioSink;
+    QString videoSink;
+    QString cdDevice;
+    QStringList soundFontFolders;
+    VideoOutput* videoOutput = nullptr;
+};
 
 // One kind of media device behind the player control. The player keeps the
 // rules every device shares (what needs an open device, rewinding before

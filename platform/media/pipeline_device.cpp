@@ -2,7 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/file_name.h"
-#include "platform/media/video_window.h"
+#include "platform/media/video_output.h"
 
 #include <QAbstractEventDispatcher>
 
@@ -55,7 +55,7 @@ void PipelineDevice::ReadVideoStream()
     if (!pad)
         return;
     if (settings_.videoSink.isEmpty())
-        video_ = settings_.videoWindow;
+        video_ = settings_.videoOutput;
     if (GstCaps* caps = gst_pad_get_current_caps(pad)) {
         gst_structure_get_fraction(gst_caps_get_structure(caps, 0), "framerate", &rateNumerator_,
                                    &rateDenominator_);
@@ -94,8 +94,8 @@ GstElement* PipelineDevice::MakePlaybin(const QString& fileName) const
             g_object_set(playbin, "audio-sink", MakeSink(settings_.audioSink), nullptr);
         if (!settings_.videoSink.isEmpty())
             g_object_set(playbin, "video-sink", MakeSink(settings_.videoSink), nullptr);
-        else if (settings_.videoWindow)
-            g_object_set(playbin, "video-sink", settings_.videoWindow->MakeSink(), nullptr);
+        else if (settings_.videoOutput)
+            g_object_set(playbin, "video-sink", settings_.videoOutput->MakeSink(), nullptr);
     } catch (...) {
         gst_object_unref(playbin);
         throw;

@@ -3,8 +3,8 @@
 #include "platform/media/gst_helpers.h"
 #include "platform/media/media_device.h"
 #include "platform/media/media_pipeline.h"
-#include "platform/media/media_player.h"
 
+#include <QObject>
 #include <memory>
 
 // A media device over one GStreamer pipeline. It keeps the medium's time in
@@ -84,7 +84,7 @@ private:
     gint64 lastPosition_ = 0;
     bool paused_ = false;
     // Where the video shows: the player's window, unless a sink was named.
-    TVideoWindow* video_ = nullptr;
+    VideoOutput* video_ = nullptr;
     QMetaObject::Connection awake_; // forgets at every turn of the event loop
     bool current_ = false;          // the bus was read since
     bool positionAsked_ = false;    // and lastPosition_ asked since

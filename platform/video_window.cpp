@@ -1,4 +1,4 @@
-#include "platform/media/video_window.h"
+#include "platform/video_window.h"
 
 #include "platform/media/gst_helpers.h"
 #include "platform/taskbar.h"

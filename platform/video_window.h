@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/media/video_output.h"
 #include "platform/screen_saver.h"
 
 #include <QImage>
@@ -15,22 +16,19 @@
 // The sink hands it each frame; it shows the latest, scaled to fit. It works
 // on every Qt platform (X11, Wayland, none), where handing a sink a native
 // window does not: Qt 6.4 gives no Wayland surface to hand.
-class TVideoWindow : public QWidget {
+class TVideoWindow : public QWidget, public VideoOutput {
     Q_OBJECT
 public:
     // Keys pressed in the window act on `player`, as in the main window.
     explicit TVideoWindow(QWidget* player);
 
-    // A sink that plays the frames out into this window, in time.
-    GstElement* MakeSink();
-
-    // A video plays: the window shows, named after the file, without taking
-    // the keyboard from the main window, and the screen saver waits.
-    void ShowPlaying(const QString& fileName);
-    // The video stands still: the screen saver may come back.
-    void ShowResting();
-    // The medium is closed: the window goes, with its last frame.
-    void Withdraw();
+    GstElement* MakeSink() override;
+    // The window shows without taking the keyboard from the main window, and
+    // the screen saver waits.
+    void ShowPlaying(const QString& fileName) override;
+    // The screen saver may come back.
+    void ShowResting() override;
+    void Withdraw() override;
 
 signals:
     // The user closed the window; it is hidden already.

@@ -3,24 +3,11 @@
 #include "platform/media/media_device.h"
 #include "platform/media/media_types.h"
 
-#include <QStringList>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
 class TVideoWindow;
-
-// What a device is built with: GStreamer sink descriptions (empty for the
-// system's own outputs), the CD drive or disc image (empty for the system's
-// default drive), the folders holding soundfonts (empty for the system's) and
-// the window video plays in when no video sink is named.
-struct DeviceSettings {
-    QString audioSink;
-    QString videoSink;
-    QString cdDevice;
-    QStringList soundFontFolders;
-    TVideoWindow* videoWindow = nullptr;
-};
 
 // The player control. It opens a medium by file name through a device of the
 // kind chosen from the name (or CD audio), and answers mode, position and

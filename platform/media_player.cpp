@@ -1,9 +1,9 @@
-#include "platform/media/media_player.h"
+#include "platform/media_player.h"
 
 #include "platform/application.h"
 #include "platform/errors.h"
 #include "platform/media/device_table.h"
-#include "platform/media/video_window.h"
+#include "platform/video_window.h"
 
 #include <QKeyEvent>
 
@@ -11,7 +11,7 @@ TMediaPlayer::TMediaPlayer(QWidget* parent)
     : QWidget(parent), factory_(CreateDevice), videoWindow_(new TVideoWindow(this))
 {
     setFocusPolicy(Qt::StrongFocus);
-    settings_.videoWindow = videoWindow_;
+    settings_.videoOutput = videoWindow_;
     // Closing the video window stops the video where it is, as a pause: the
     // device stays open and the next Play goes on, and the monitor, which
     // takes a stopped medium for one that has ended, does not move on.

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <gst/gst.h>
+
+// Where a device shows a video when no video sink is named: the player's own
+// window, which lives above the devices and which they know only by this.
+class VideoOutput {
+public:
+    // A sink that plays the frames out into the window, in time.
+    virtual GstElement* MakeSink() = 0;
+    // A video plays: the window shows, named after the file.
+    virtual void ShowPlaying(const QString& fileName) = 0;
+    // The video stands still.
+    virtual void ShowResting() = 0;
+    // The medium is closed: the window goes, with its last frame.
+    virtual void Withdraw() = 0;
+
+protected:
+    ~VideoOutput() = default; // the window's owner deletes it, never a device
+};
