@@ -30,29 +30,29 @@ struct TFaceButton {
 
 // skin/CMakeLists.txt finds the pressed pictures to draw by the picture's
 // name that opens each button's definition.
-inline constexpr TFaceButton MinimizeButton{"minimize_down", {322, 15, 23, 27}, "Minimize",
-                                            TFaceGlyph::Minimize, false, 1};
-inline constexpr TFaceButton AboutButton{"about_down", {345, 15, 20, 27}, "About",
-                                         TFaceGlyph::About, false, 1};
-inline constexpr TFaceButton ExitButton{"exit_down", {365, 16, 20, 27}, "Exit",
-                                        TFaceGlyph::Exit, false, 1};
-inline constexpr TFaceButton PlayButton{"play_down", {11, 82, 68, 29}, "Play",
-                                        TFaceGlyph::Play, false, 2};
-inline constexpr TFaceButton StopButton{"stop_down", {78, 82, 66, 29}, "Stop",
-                                        TFaceGlyph::Stop, false, 2};
-inline constexpr TFaceButton PrevButton{"prev_down", {142, 82, 65, 29}, "Previous",
-                                        TFaceGlyph::Prev, false, 2};
-inline constexpr TFaceButton NextButton{"next_down", {206, 82, 65, 29}, "Next",
-                                        TFaceGlyph::Next, false, 2};
-inline constexpr TFaceButton RepeatButton{"repeat_down", {270, 82, 117, 29}, "Repeat",
-                                          TFaceGlyph::Repeat, true, 2};
-inline constexpr TFaceButton OpenButton{"open_down", {249, 52, 69, 28}, "Open",
-                                        TFaceGlyph::None, true, 2};
-inline constexpr TFaceButton PlayListButton{"playlist_down", {317, 52, 70, 28}, "PlayList",
-                                            TFaceGlyph::None, true, 2};
+inline constexpr TFaceButton MinimizeButton{
+    "minimize_down", {322, 15, 23, 27}, "Minimize", TFaceGlyph::Minimize, false, 1};
+inline constexpr TFaceButton AboutButton{
+    "about_down", {345, 15, 20, 27}, "About", TFaceGlyph::About, false, 1};
+inline constexpr TFaceButton ExitButton{
+    "exit_down", {365, 16, 20, 27}, "Exit", TFaceGlyph::Exit, false, 1};
+inline constexpr TFaceButton PlayButton{
+    "play_down", {11, 82, 68, 29}, "Play", TFaceGlyph::Play, false, 2};
+inline constexpr TFaceButton StopButton{
+    "stop_down", {78, 82, 66, 29}, "Stop", TFaceGlyph::Stop, false, 2};
+inline constexpr TFaceButton PrevButton{
+    "prev_down", {142, 82, 65, 29}, "Previous", TFaceGlyph::Prev, false, 2};
+inline constexpr TFaceButton NextButton{
+    "next_down", {206, 82, 65, 29}, "Next", TFaceGlyph::Next, false, 2};
+inline constexpr TFaceButton RepeatButton{
+    "repeat_down", {270, 82, 117, 29}, "Repeat", TFaceGlyph::Repeat, true, 2};
+inline constexpr TFaceButton OpenButton{
+    "open_down", {249, 52, 69, 28}, "Open", TFaceGlyph::None, true, 2};
+inline constexpr TFaceButton PlayListButton{
+    "playlist_down", {317, 52, 70, 28}, "PlayList", TFaceGlyph::None, true, 2};
 
 // In the window's stacking order, which the skin paints them in.
 inline constexpr const TFaceButton* FaceButtons[] = {
-    &MinimizeButton, &AboutButton, &ExitButton, &PlayButton, &StopButton,
+    &MinimizeButton, &AboutButton, &ExitButton,   &PlayButton, &StopButton,
     &PrevButton,     &NextButton,  &RepeatButton, &OpenButton, &PlayListButton,
 };

@@ -49,8 +49,7 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
     setFont(font);
     setWindowTitle(TApplication::Instance().Title());
     new TFramePacer(this);
-    connect(&TApplication::Instance(), &TApplication::TitleChanged, this,
-            &QWidget::setWindowTitle);
+    connect(&TApplication::Instance(), &TApplication::TitleChanged, this, &QWidget::setWindowTitle);
 
     Image1 = new TImage(this);
     Image1->SetPicture(QStringLiteral(":/skin/face.png"));

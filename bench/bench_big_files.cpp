@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtEndian>
+
 #include <cstdio>
 
 namespace {
@@ -53,7 +54,8 @@ int main(int argc, char** argv)
     // As many bytes of sound as the RIFF header can count.
     const WavFormat cd{1000, 44100, 2, 16};
     const quint32 wavBytes = (0xffffffffu - 36) / 4 * 4;
-    cases.push_back({"WAV, 4 GiB, 44.1 kHz stereo", WriteSparseWav(folder.path(), "big.wav", cd, wavBytes),
+    cases.push_back({"WAV, 4 GiB, 44.1 kHz stereo",
+                     WriteSparseWav(folder.path(), "big.wav", cd, wavBytes),
                      wavBytes / 4 * qint64(1000) / cd.rate});
 
     // A clip of 4 s, and the same clip whose clock reads as if it had run on
@@ -72,14 +74,15 @@ int main(int argc, char** argv)
     cases.push_back({"MPEG PS, 12 GB, clock starts anew",
                      WriteSpread(folder.path(), "joined.mpg", clip, clip, joinedSize),
                      joinedSize * clipMs / clip.size()});
-    cases.push_back({"MIDI, 65,535 tracks of 4 notes", WriteManyTrackMidi(folder.path(), 65535), 400});
+    cases.push_back(
+        {"MIDI, 65,535 tracks of 4 notes", WriteManyTrackMidi(folder.path(), 65535), 400});
 
     TMediaPlayer player(nullptr);
     player.SetAudioSink("fakesink sync=true");
     player.SetVideoSink("fakesink sync=true");
     // Plugins load on the first opening of each kind; not counted.
-    for (const QString& small : {WriteWav(folder.path(), "a.wav"), WriteMidi(folder.path(), "a.mid"),
-                                 folder.filePath("clip.mpg")}) {
+    for (const QString& small : {WriteWav(folder.path(), "a.wav"),
+                                 WriteMidi(folder.path(), "a.mid"), folder.filePath("clip.mpg")}) {
         player.SetFileName(small);
         player.Open();
         player.Close();
@@ -106,7 +109,8 @@ int main(int argc, char** argv)
         }
         const qint64 length = player.Length();
         player.SetTimeFormat(tfBytes);
-        const QString bytes = player.TimeFormat() == tfBytes ? QString::number(player.Length()) : "-";
+        const QString bytes =
+            player.TimeFormat() == tfBytes ? QString::number(player.Length()) : "-";
         std::printf("%-36s %12.1f %14lld %14s  %s\n", c.name, openMs, length, qPrintable(expected),
                     qPrintable(bytes));
         player.Close();

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QTimer>
+
 #include <cstdio>
 
 int main(int argc, char** argv)

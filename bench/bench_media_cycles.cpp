@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+
 #include <cstdio>
 #include <unistd.h>
 
@@ -44,7 +45,7 @@ int main(int argc, char** argv)
     std::printf("%-5s %7s %12s %12s %9s %9s %8s\n", "kind", "cycles", "RSS before", "RSS after",
                 "fds bef.", "fds aft.", "seconds");
     for (const QString& kind : kinds) {
-        const QString file = kind == "wav" ? WriteWav(folder.path(), "a.wav")
+        const QString file = kind == "wav"   ? WriteWav(folder.path(), "a.wav")
                              : kind == "mid" ? WriteMidi(folder.path(), "a.mid")
                              : kind == "avi" ? WriteAvi(folder.path(), "a.avi")
                              : kind == "mpg" ? WriteMpeg(folder.path(), "a.mpg")
@@ -67,7 +68,8 @@ int main(int argc, char** argv)
             player.Mode();
             player.Close();
         }
-        std::printf("%-5s %7d %9ld KiB %9ld KiB %9d %9d %8.1f\n", qPrintable(kind), count, rssBefore,
-                    ResidentKiB(), fdsBefore, OpenDescriptors(), timer.elapsed() / 1000.0);
+        std::printf("%-5s %7d %9ld KiB %9ld KiB %9d %9d %8.1f\n", qPrintable(kind), count,
+                    rssBefore, ResidentKiB(), fdsBefore, OpenDescriptors(),
+                    timer.elapsed() / 1000.0);
     }
 }

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -51,7 +52,7 @@ int main(int argc, char** argv)
             player.Close();
         }
         std::sort(times.begin(), times.end());
-        std::printf("%-34s %10.2f %10.2f %10.2f\n", kind.name, times[times.size() / 2], times.front(),
-                    times.back());
+        std::printf("%-34s %10.2f %10.2f %10.2f\n", kind.name, times[times.size() / 2],
+                    times.front(), times.back());
     }
 }

@@ -67,7 +67,9 @@ int main(int argc, char* argv[])
     std::printf("files listed:          %d (play list %d)\n", form2.FileListBox1->count(),
                 form2.ListBox1->count());
     std::printf("ls -f | sort -f:       %8.1f ms\n", floor);
-    std::printf("file list reading:     %8.1f ms  (%.2f x)\n", Median(reading), Median(reading) / floor);
-    std::printf("Add All:               %8.1f ms  (%.2f x)\n", Median(addAll), Median(addAll) / floor);
+    std::printf("file list reading:     %8.1f ms  (%.2f x)\n", Median(reading),
+                Median(reading) / floor);
+    std::printf("Add All:               %8.1f ms  (%.2f x)\n", Median(addAll),
+                Median(addAll) / floor);
     return 0;
 }

@@ -82,8 +82,8 @@ void PlayWithBareTimer(const QString& file, const QString& sink)
     QTimer tick;
     tick.setInterval(10);
     QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        if (GstMessage* end = gst_bus_pop_filtered(
-                bus, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))) {
+        if (GstMessage* end =
+                gst_bus_pop_filtered(bus, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))) {
             gst_message_unref(end);
             loop.quit();
         }

@@ -63,7 +63,8 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     const int entries = argc > 1 ? std::atoi(argv[1]) : 60;
     const int milliseconds = argc > 2 ? std::atoi(argv[2]) : 200;
-    const QString sink = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("fakesink sync=true");
+    const QString sink =
+        argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("fakesink sync=true");
 
     QTemporaryDir folder;
     QStringList list;

@@ -18,6 +18,7 @@
 #include <QDeadlineTimer>
 #include <QListWidget>
 #include <QTemporaryDir>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -137,7 +138,8 @@ int main(int argc, char* argv[])
         stuck.setRemainingTime(10000);
         // One entry in three ends early with a press of a transport button.
         if (random() % 3 == 0) {
-            TImageButton* const buttons[] = {form1.PrevBtn, form1.NextBtn, form1.StopBtn, form1.PlayBtn};
+            TImageButton* const buttons[] = {form1.PrevBtn, form1.NextBtn, form1.StopBtn,
+                                             form1.PlayBtn};
             Press(buttons[random() % 4]);
             lastTrack = form1.TrackNumber;
             ++done;
@@ -146,7 +148,8 @@ int main(int argc, char* argv[])
 
     const Usage start = Floor({rounds.begin(), rounds.begin() + RoundsMeasured});
     const Usage end = Floor({rounds.end() - RoundsMeasured, rounds.end()});
-    std::printf("start (rounds 1-%d): rss %ld kB, %d fds\n", RoundsMeasured, start.rssKb, start.fds);
+    std::printf("start (rounds 1-%d): rss %ld kB, %d fds\n", RoundsMeasured, start.rssKb,
+                start.fds);
     std::printf("end (last %d of %zu rounds, %d transitions): rss %ld kB, %d fds\n", RoundsMeasured,
                 rounds.size(), done, end.rssKb, end.fds);
     const long grownKb = end.rssKb - start.rssKb;

@@ -6,12 +6,13 @@
 //   bench_startup RUNS COMMAND...      (needs an X display; see startup.sh)
 #include <QProcess>
 #include <QtGlobal>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
-#include <poll.h>
 #include <fstream>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <string>
@@ -72,11 +73,14 @@ Sample Measure(const char* command)
     double startMs = -1;
     pollfd x{xcb_get_file_descriptor(connection), POLLIN, 0};
     bool running = true;
-    while (startMs < 0 && running && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
+    while (startMs < 0 && running
+           && std::chrono::steady_clock::now() - start < std::chrono::seconds(10)) {
         poll(&x, 1, 100);
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
             if ((event->response_type & 0x7f) == XCB_MAP_NOTIFY && startMs < 0)
-                startMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+                startMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now()
+                                                                    - start)
+                              .count();
             free(event);
         }
         running = waitpid(pid, nullptr, WNOHANG) == 0;

@@ -2,6 +2,7 @@
 // in a program that also initialises GStreamer, and nothing else.
 #include <QApplication>
 #include <QWidget>
+
 #include <gst/gst.h>
 
 int main(int argc, char* argv[])

@@ -26,9 +26,9 @@ int main(int argc, char* argv[])
         return 1;
     }
     const int screen = DefaultScreen(display);
-    const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 400,
-                                              119, 0, BlackPixel(display, screen),
-                                              BlackPixel(display, screen));
+    const Window window =
+        XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 400, 119, 0,
+                            BlackPixel(display, screen), BlackPixel(display, screen));
     XSelectInput(display, window, ExposureMask);
     XMapWindow(display, window);
     const GC gc = XCreateGC(display, window, 0, nullptr);
@@ -60,8 +60,8 @@ int main(int argc, char* argv[])
         std::uint64_t expirations;
         if (read(tick, &expirations, sizeof expirations) < 0)
             continue;
-        if (GstMessage* end = gst_bus_pop_filtered(
-                bus, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))) {
+        if (GstMessage* end =
+                gst_bus_pop_filtered(bus, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR))) {
             gst_message_unref(end);
             playing = false;
         }

@@ -6,7 +6,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const int track = ParseCdaTrack(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
+    const int track =
+        ParseCdaTrack(QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
     if (track < 0 || track > 0xffff)
         std::abort();
     return 0;

@@ -4,7 +4,8 @@
 #include <QWidget>
 #include <QWindow>
 
-HitTestCode BandHitTest(QPoint screenPos, QPoint windowPos, int left, int top, int right, int bottom)
+HitTestCode BandHitTest(QPoint screenPos, QPoint windowPos, int left, int top, int right,
+                        int bottom)
 {
     const QPoint at = screenPos - windowPos;
     if (left < at.x() && at.x() < right && top < at.y() && at.y() < bottom)
@@ -45,7 +46,6 @@ bool TDragBand::eventFilter(QObject*, QEvent* event)
             return false;
         manualGrab_.reset();
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QPoint>
+
 #include <functional>
 #include <optional>
 
@@ -14,7 +15,8 @@ enum HitTestCode { HTCLIENT = 1, HTCAPTION = 2 };
 // The answer of a window's hit-test handler when a band of its surface is its
 // title bar: "caption" strictly between the band's limits, which are given
 // relative to the window's top-left corner; the window's client otherwise.
-HitTestCode BandHitTest(QPoint screenPos, QPoint windowPos, int left, int top, int right, int bottom);
+HitTestCode BandHitTest(QPoint screenPos, QPoint windowPos, int left, int top, int right,
+                        int bottom);
 
 // Lets a borderless window be dragged by a band of its surface, as by a
 // title bar. The window's hit-test handler decides, from the pointer's screen

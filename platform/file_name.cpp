@@ -17,7 +17,7 @@ bool IsKeptByte(const QString& name, qsizetype i)
 {
     const char16_t c = name.at(i).unicode();
     return c >= KeptByte + 0x80 && c <= KeptByte + 0xFF
-        && (i == 0 || !name.at(i - 1).isHighSurrogate());
+           && (i == 0 || !name.at(i - 1).isHighSurrogate());
 }
 
 bool HoldsKeptBytes(const QString& name)
@@ -38,8 +38,10 @@ int Character(QByteArrayView bytes, char32_t& code)
     code = lead;
     if (lead < 0x80)
         return 1;
-    const int length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                     : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    const int length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                       : lead >= 0xE0 && lead <= 0xEF ? 3
+                       : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                      : 0;
     if (length == 0 || bytes.size() < length)
         return 0;
     code = lead & (0x7F >> length);
@@ -48,8 +50,9 @@ int Character(QByteArrayView bytes, char32_t& code)
             return 0;
         code = code << 6 | (byte(i) & 0x3F);
     }
-    const bool valid = length == 2 || (length == 3 && code >= 0x800 && (code < 0xD800 || code > 0xDFFF))
-                    || (length == 4 && code >= 0x10000 && code <= 0x10FFFF);
+    const bool valid = length == 2
+                       || (length == 3 && code >= 0x800 && (code < 0xD800 || code > 0xDFFF))
+                       || (length == 4 && code >= 0x10000 && code <= 0x10FFFF);
     return valid ? length : 0;
 }
 

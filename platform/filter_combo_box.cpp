@@ -8,9 +8,8 @@ TFilterComboBox::TFilterComboBox(QWidget* parent) : QComboBox(parent)
     setEditable(false);
     // activated is the user's pick, from the drop-down list or the keys on
     // the closed box, also of the entry already shown.
-    connect(this, &QComboBox::activated, this, [this](int index) {
-        TApplication::Guard([this, index] { Picked(index); });
-    });
+    connect(this, &QComboBox::activated, this,
+            [this](int index) { TApplication::Guard([this, index] { Picked(index); }); });
 }
 
 void TFilterComboBox::SetFilter(const QString& filter)

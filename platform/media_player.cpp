@@ -67,13 +67,34 @@ void TMediaPlayer::Pause()
         device.Pause();
 }
 
-void TMediaPlayer::Stop() { OpenedDevice().Stop(); }
-void TMediaPlayer::Previous() { OpenedDevice().Previous(); }
-void TMediaPlayer::Next() { OpenedDevice().Next(); }
-void TMediaPlayer::Rewind() { OpenedDevice().Seek(0); }
-void TMediaPlayer::Step() { OpenedDevice().Step(+1); }
-void TMediaPlayer::Back() { OpenedDevice().Step(-1); }
-void TMediaPlayer::Eject() { OpenedDevice().Eject(); }
+void TMediaPlayer::Stop()
+{
+    OpenedDevice().Stop();
+}
+void TMediaPlayer::Previous()
+{
+    OpenedDevice().Previous();
+}
+void TMediaPlayer::Next()
+{
+    OpenedDevice().Next();
+}
+void TMediaPlayer::Rewind()
+{
+    OpenedDevice().Seek(0);
+}
+void TMediaPlayer::Step()
+{
+    OpenedDevice().Step(+1);
+}
+void TMediaPlayer::Back()
+{
+    OpenedDevice().Step(-1);
+}
+void TMediaPlayer::Eject()
+{
+    OpenedDevice().Eject();
+}
 
 void TMediaPlayer::StartRecording()
 {
@@ -129,16 +150,11 @@ void TMediaPlayer::RunButton(TMPBtnType button)
 void TMediaPlayer::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
-    case Qt::Key_Space:
-        TApplication::Guard([&] { RunButton(selected_); });
-        break;
-    case Qt::Key_Left:
-        selected_ = static_cast<TMPBtnType>(qMax<int>(btPlay, selected_ - 1));
-        break;
+    case Qt::Key_Space: TApplication::Guard([&] { RunButton(selected_); }); break;
+    case Qt::Key_Left: selected_ = static_cast<TMPBtnType>(qMax<int>(btPlay, selected_ - 1)); break;
     case Qt::Key_Right:
         selected_ = static_cast<TMPBtnType>(qMin<int>(btEject, selected_ + 1));
         break;
-    default:
-        QWidget::keyPressEvent(event);
+    default: QWidget::keyPressEvent(event);
     }
 }

@@ -4,6 +4,7 @@
 #include "platform/media/media_types.h"
 
 #include <QWidget>
+
 #include <functional>
 #include <memory>
 

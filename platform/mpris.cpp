@@ -118,7 +118,8 @@ TMpris::TMpris(const TMprisControls& controls) : controls_(controls)
 
 bool TMpris::Register(QDBusConnection bus)
 {
-    if (!bus.isConnected() || !bus.registerObject(ObjectPath, this, QDBusConnection::ExportAdaptors))
+    if (!bus.isConnected()
+        || !bus.registerObject(ObjectPath, this, QDBusConnection::ExportAdaptors))
         return false;
     if (!bus.registerService(ServiceName)) {
         bus.unregisterObject(ObjectPath);
@@ -137,7 +138,8 @@ qint64 TMpris::Position() const
 
 void TMpris::Request(Command command)
 {
-    QMetaObject::invokeMethod(this, [this, command] { Run(command); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, command] { Run(command); }, Qt::QueuedConnection);
 }
 
 void TMpris::Run(Command command)
@@ -201,7 +203,7 @@ QVariantMap TMpris::Properties() const
 {
     TMediaPlayer& player = *controls_.player;
     const TMPModes mode = player.Mode();
-    const QString status = mode == mpPlaying ? QStringLiteral("Playing")
+    const QString status = mode == mpPlaying  ? QStringLiteral("Playing")
                            : mode == mpPaused ? QStringLiteral("Paused")
                                               : QStringLiteral("Stopped");
     const bool canPlay = Pressable(controls_.play);
@@ -229,9 +231,9 @@ void TMpris::Publish()
     published_ = current;
     if (changed.isEmpty() || !bus_.isConnected())
         return;
-    QDBusMessage signal = QDBusMessage::createSignal(
-        ObjectPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-        QStringLiteral("PropertiesChanged"));
+    QDBusMessage signal =
+        QDBusMessage::createSignal(ObjectPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+                                   QStringLiteral("PropertiesChanged"));
     signal << PlayerInterface << changed << QStringList();
     bus_.send(signal);
 }

@@ -2,6 +2,7 @@
 
 #include <QPoint>
 #include <QRegion>
+
 #include <optional>
 #include <span>
 

@@ -23,9 +23,8 @@ void TScreenSaverInhibit::Hold(const QString& reason)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    const QDBusReply<uint> reply =
-        bus.call(ScreenSaverCall(QStringLiteral("Inhibit"))
-                 << QCoreApplication::applicationName() << reason);
+    const QDBusReply<uint> reply = bus.call(ScreenSaverCall(QStringLiteral("Inhibit"))
+                                            << QCoreApplication::applicationName() << reason);
     if (reply.isValid())
         cookie_ = reply.value();
 }

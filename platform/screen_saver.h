@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+
 #include <optional>
 
 // Holds off the desktop's screen saver, through its inhibit interface on the

@@ -12,9 +12,9 @@
 #include <QStorageInfo>
 
 #include <algorithm>
-#include <optional>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <sys/stat.h>
 
 struct TSystemTreeModel::Node {
@@ -120,7 +120,8 @@ TSystemTreeModel::TSystemTreeModel(QObject* parent)
     addPlace(tr("File System"), QDir::rootPath(), QFileIconProvider::Drive);
     for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
         if (UserVolume(volume))
-            addPlace(volume.name().isEmpty() ? QFileInfo(volume.rootPath()).fileName() : volume.name(),
+            addPlace(volume.name().isEmpty() ? QFileInfo(volume.rootPath()).fileName()
+                                             : volume.name(),
                      volume.rootPath(), QFileIconProvider::Drive);
     top_->children.push_back(std::move(desktop));
 }
@@ -184,15 +185,13 @@ QVariant TSystemTreeModel::data(const QModelIndex& index, int role) const
     Node* node = NodeOf(index);
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole:
-        return node->name;
+    case Qt::EditRole: return node->name;
     case Qt::DecorationRole:
         if (node->icon.isNull())
             node->icon = node->iconType ? icons_.icon(*node->iconType)
                                         : icons_.icon(QFileInfo(PathOf(node)));
         return node->icon;
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -225,12 +224,9 @@ QString TSystemTreeModel::Path(const QModelIndex& index) const
 QString TSystemTreeModel::PathOf(const Node* node) const
 {
     switch (node->kind) {
-    case Node::Virtual:
-        return {};
-    case Node::Place:
-        return node->path;
-    case Node::Folder:
-        return PathInFolder(PathOf(node->parent), node->name);
+    case Node::Virtual: return {};
+    case Node::Place: return node->path;
+    case Node::Folder: return PathInFolder(PathOf(node->parent), node->name);
     }
     return {};
 }
@@ -292,9 +288,10 @@ void TSystemTreeModel::Listed(Node* node, quint64 ticket, const QStringList& nam
 
 int TSystemTreeModel::SortedRow(const Node* parent, const QString& name, const Node* except) const
 {
-    return int(std::count_if(parent->children.begin(), parent->children.end(), [&](const auto& child) {
-        return child.get() != except && FolderSortsBefore(collator_, child->name, name);
-    }));
+    return int(
+        std::count_if(parent->children.begin(), parent->children.end(), [&](const auto& child) {
+            return child.get() != except && FolderSortsBefore(collator_, child->name, name);
+        }));
 }
 
 void TSystemTreeModel::Renumber(Node* parent)

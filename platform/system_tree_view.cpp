@@ -28,7 +28,7 @@ bool Within(QModelIndex index, const QModelIndex& branch)
 bool Watchable(const QString& folder)
 {
     return !folder.isEmpty() && QFileInfo(folder).isDir()
-        && ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), R_OK, AT_EACCESS) == 0;
+           && ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), R_OK, AT_EACCESS) == 0;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
+
 #include <xcb/xcb.h>
 
 namespace {
@@ -32,8 +33,8 @@ bool SetSkipTaskbar(QWidget* window, bool skip)
     if (!window->windowHandle()->isVisible()) {
         // Before mapping, the window manager reads the property itself.
         if (skip)
-            xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32,
-                                1, &skipTaskbar);
+            xcb_change_property(connection, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1,
+                                &skipTaskbar);
         else
             xcb_delete_property(connection, id, state);
     } else {

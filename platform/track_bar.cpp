@@ -45,11 +45,8 @@ void TTrackBar::changeEvent(QEvent* event)
     switch (event->type()) {
     case QEvent::EnabledChange:
     case QEvent::PaletteChange:
-    case QEvent::StyleChange:
-        tickMarks_ = QPixmap();
-        break;
-    default:
-        break;
+    case QEvent::StyleChange: tickMarks_ = QPixmap(); break;
+    default: break;
     }
     QSlider::changeEvent(event);
 }

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QPainter>
+
 #include <gst/app/gstappsink.h>
 #include <gst/video/video.h>
 
@@ -24,9 +25,10 @@ GstElement* TVideoWindow::MakeSink()
 {
     // Frames come square-pixelled as QImage's RGB32 lies in memory, the
     // window system's own format, so that drawing them converts nothing.
-    GstElement* sink = ::MakeSink(QStringLiteral("videoconvert ! videoscale ! appsink name=frames "
-                                                 "caps=\"video/x-raw,format=%1,pixel-aspect-ratio=1/1\"")
-                                      .arg(G_BYTE_ORDER == G_LITTLE_ENDIAN ? QLatin1String("BGRx") : QLatin1String("xRGB")));
+    GstElement* sink = ::MakeSink(
+        QStringLiteral("videoconvert ! videoscale ! appsink name=frames "
+                       "caps=\"video/x-raw,format=%1,pixel-aspect-ratio=1/1\"")
+            .arg(G_BYTE_ORDER == G_LITTLE_ENDIAN ? QLatin1String("BGRx") : QLatin1String("xRGB")));
     GstElement* frames = gst_bin_get_by_name(GST_BIN(sink), "frames");
     GstAppSinkCallbacks callbacks{};
     // A paused video shows its frame too: the first one at opening, and each
@@ -50,8 +52,8 @@ void TVideoWindow::Deliver(GstSample* sample)
         return;
     GstVideoInfo info;
     GstVideoFrame frame;
-    if (gst_video_info_from_caps(&info, gst_sample_get_caps(sample)) &&
-        gst_video_frame_map(&frame, &info, gst_sample_get_buffer(sample), GST_MAP_READ)) {
+    if (gst_video_info_from_caps(&info, gst_sample_get_caps(sample))
+        && gst_video_frame_map(&frame, &info, gst_sample_get_buffer(sample), GST_MAP_READ)) {
         // The buffer goes back to GStreamer at once; the window keeps a copy.
         const QImage image(static_cast<const uchar*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0)),
                            GST_VIDEO_FRAME_WIDTH(&frame), GST_VIDEO_FRAME_HEIGHT(&frame),
@@ -65,7 +67,12 @@ void TVideoWindow::Deliver(GstSample* sample)
         // frames replace each other instead of queueing up.
         if (!repaintAsked_.exchange(true))
             QMetaObject::invokeMethod(
-                this, [this] { repaintAsked_ = false; update(); }, Qt::QueuedConnection);
+                this,
+                [this] {
+                    repaintAsked_ = false;
+                    update();
+                },
+                Qt::QueuedConnection);
     }
     gst_sample_unref(sample);
 }
@@ -108,9 +115,9 @@ void TVideoWindow::paintEvent(QPaintEvent*)
     if (frame.isNull())
         return;
     const QSize shown = frame.size().scaled(size(), Qt::KeepAspectRatio);
-    painter.drawImage(QRect(QPoint((width() - shown.width()) / 2, (height() - shown.height()) / 2),
-                            shown),
-                      frame);
+    painter.drawImage(
+        QRect(QPoint((width() - shown.width()) / 2, (height() - shown.height()) / 2), shown),
+        frame);
 }
 
 void TVideoWindow::showEvent(QShowEvent* event)

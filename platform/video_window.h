@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QWidget>
+
 #include <atomic>
 #include <gst/gst.h>
 #include <mutex>

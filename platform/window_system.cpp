@@ -19,7 +19,7 @@ QList<QByteArray> Platforms()
     if (!chosen.isEmpty())
         return chosen.split(';');
     const bool gnome = qgetenv("XDG_CURRENT_DESKTOP").toLower().contains("gnome")
-        || qgetenv("XDG_SESSION_DESKTOP").toLower().contains("gnome");
+                       || qgetenv("XDG_SESSION_DESKTOP").toLower().contains("gnome");
     if (qgetenv("XDG_SESSION_TYPE") == "wayland" && !gnome)
         return {"wayland", "xcb"};
     return {"xcb"};
@@ -44,13 +44,15 @@ QString WaylandProblem()
     if (size_t(path.size()) < sizeof address.sun_path) {
         qstrcpy(address.sun_path, path.constData());
         const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        reached = fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        reached =
+            fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
         if (fd >= 0)
             close(fd);
     }
     if (reached)
         return {};
-    return QStringLiteral("cannot connect to the Wayland display \"%1\"").arg(QString::fromLocal8Bit(path));
+    return QStringLiteral("cannot connect to the Wayland display \"%1\"")
+        .arg(QString::fromLocal8Bit(path));
 }
 
 } // namespace
@@ -64,7 +66,8 @@ QString TWindowSystemCheck::XProblem()
         x_ = xcb_connect(display.constData(), nullptr);
     if (!xcb_connection_has_error(x_))
         return {};
-    return QStringLiteral("cannot connect to the X display \"%1\"").arg(QString::fromLocal8Bit(display));
+    return QStringLiteral("cannot connect to the X display \"%1\"")
+        .arg(QString::fromLocal8Bit(display));
 }
 
 TWindowSystemCheck::TWindowSystemCheck()

@@ -2,15 +2,14 @@
 // Timer1 polls it, keeps the displays up to date and steps through play lists.
 
 #include "app/form1.h"
-
 #include "open_files/form2.h"
 #include "platform/application.h"
 #include "platform/image_button.h"
 #include "platform/media_player.h"
+#include "platform/track_bar.h"
 
 #include <QLabel>
 #include <QTimer>
-#include "platform/track_bar.h"
 
 #include <cmath>
 
@@ -22,8 +21,7 @@ qint64 Percentage(qint64 position, qint64 length)
 {
     if (length == 0)
         return 0;
-    return static_cast<qint64>(
-        std::nearbyint(static_cast<long double>(position) / length * 100));
+    return static_cast<qint64>(std::nearbyint(static_cast<long double>(position) / length * 100));
 }
 
 } // namespace

@@ -1,16 +1,15 @@
 // The main window's track loading and transport buttons.
 
 #include "app/form1.h"
-
 #include "open_files/form2.h"
 #include "platform/errors.h"
 #include "platform/file_name.h"
 #include "platform/image_button.h"
 #include "platform/media_player.h"
+#include "platform/track_bar.h"
 
 #include <QLabel>
 #include <QListWidget>
-#include "platform/track_bar.h"
 #include <QTimer>
 
 #include <algorithm>

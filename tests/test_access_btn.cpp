@@ -133,7 +133,8 @@ private slots:
         looks << w.button->grab().toImage();
         for (int one = 0; one < looks.size(); ++one)
             for (int other = one + 1; other < looks.size(); ++other)
-                QVERIFY2(looks[one] != looks[other], qPrintable(QString("looks %1 and %2").arg(one).arg(other)));
+                QVERIFY2(looks[one] != looks[other],
+                         qPrintable(QString("looks %1 and %2").arg(one).arg(other)));
 
         // Faded to at most half the idle caption's strength, yet still there.
         const int idle = CaptionContrast(looks.first());

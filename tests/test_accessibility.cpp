@@ -35,22 +35,38 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("toggle");
         QTest::addColumn<bool>("hinted");
-        QTest::newRow("Minimize") << "ImageButton1" << "Minimize" << false << true;
-        QTest::newRow("About") << "ImageButton2" << "About" << true << true;
-        QTest::newRow("Exit") << "ImageButton3" << "Exit" << false << true;
-        QTest::newRow("Play") << "PlayBtn" << "Play" << true << false;
-        QTest::newRow("Stop") << "StopBtn" << "Stop" << false << false;
-        QTest::newRow("Previous") << "PrevBtn" << "Previous" << false << false;
-        QTest::newRow("Next") << "NextBtn" << "Next" << false << false;
-        QTest::newRow("Repeat") << "ContBtn" << "Repeat" << true << false;
-        QTest::newRow("Open") << "OpenBtn" << "Open" << false << false;
-        QTest::newRow("PlayList") << "PlayListBtn" << "PlayList" << false << false;
-        QTest::newRow("Cancel") << "AccessBtn1" << "Cancel" << false << false;
-        QTest::newRow("OK") << "AccessBtn2" << "OK" << false << false;
-        QTest::newRow("Add") << "AccessBtn3" << "Add" << false << false;
-        QTest::newRow("Delete") << "AccessBtn4" << "Delete" << false << false;
-        QTest::newRow("Add All") << "AccessBtn5" << "Add All" << false << false;
-        QTest::newRow("Clear") << "AccessBtn6" << "Clear" << false << false;
+        QTest::newRow("Minimize") << "ImageButton1"
+                                  << "Minimize" << false << true;
+        QTest::newRow("About") << "ImageButton2"
+                               << "About" << true << true;
+        QTest::newRow("Exit") << "ImageButton3"
+                              << "Exit" << false << true;
+        QTest::newRow("Play") << "PlayBtn"
+                              << "Play" << true << false;
+        QTest::newRow("Stop") << "StopBtn"
+                              << "Stop" << false << false;
+        QTest::newRow("Previous") << "PrevBtn"
+                                  << "Previous" << false << false;
+        QTest::newRow("Next") << "NextBtn"
+                              << "Next" << false << false;
+        QTest::newRow("Repeat") << "ContBtn"
+                                << "Repeat" << true << false;
+        QTest::newRow("Open") << "OpenBtn"
+                              << "Open" << false << false;
+        QTest::newRow("PlayList") << "PlayListBtn"
+                                  << "PlayList" << false << false;
+        QTest::newRow("Cancel") << "AccessBtn1"
+                                << "Cancel" << false << false;
+        QTest::newRow("OK") << "AccessBtn2"
+                            << "OK" << false << false;
+        QTest::newRow("Add") << "AccessBtn3"
+                             << "Add" << false << false;
+        QTest::newRow("Delete") << "AccessBtn4"
+                                << "Delete" << false << false;
+        QTest::newRow("Add All") << "AccessBtn5"
+                                 << "Add All" << false << false;
+        QTest::newRow("Clear") << "AccessBtn6"
+                               << "Clear" << false << false;
     }
     void buttonsAreNamedPushButtons()
     {

@@ -14,14 +14,15 @@
 
 #include <QFileInfo>
 #include <QLabel>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <QListWidget>
-#include <QTemporaryDir>
-#include <QTest>
 
 class TestBadMedia : public QObject {
     Q_OBJECT
@@ -92,9 +93,9 @@ private slots:
         QTest::addColumn<QString>("cdDevice");
         for (const BadMedia& bad : corpus_) {
             const QString name = QFileInfo(bad.path).fileName();
-            const QString row = bad.cdDevice.isEmpty()
-                                    ? name
-                                    : name + QStringLiteral(" on ") + QFileInfo(bad.cdDevice).fileName();
+            const QString row = bad.cdDevice.isEmpty() ? name
+                                                       : name + QStringLiteral(" on ")
+                                                             + QFileInfo(bad.cdDevice).fileName();
             QTest::newRow(qPrintable(row)) << bad.path << bad.cdDevice;
         }
     }
@@ -113,7 +114,8 @@ private slots:
             Press(Form1().PlayBtn);
             QSignalSpy ticks(Form1().Timer1, &QTimer::timeout);
             QVERIFY(QTest::qWaitFor([&] {
-                return Player().Mode() != mpPlaying || !boxes_->texts.isEmpty() || ticks.count() >= 60;
+                return Player().Mode() != mpPlaying || !boxes_->texts.isEmpty()
+                       || ticks.count() >= 60;
             }));
             if (Player().Mode() == mpPlaying) {
                 Press(Form1().StopBtn);

@@ -19,9 +19,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+
 #include <csignal>
-#include <mutex>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -198,8 +199,8 @@ QString TestDesktopWindows::Clip()
 
 xcb_atom_t TestDesktopWindows::Atom(const char* name)
 {
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        x_, xcb_intern_atom(x_, 0, uint16_t(strlen(name)), name), nullptr);
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(x_, xcb_intern_atom(x_, 0, uint16_t(strlen(name)), name), nullptr);
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     free(reply);
     return atom;
@@ -293,7 +294,8 @@ void TestDesktopWindows::windowsBelongToTheMainWindow()
         QTRY_VERIFY(Viewable(id));
         QTRY_VERIFY(!OnTaskbar(id));
         QVERIFY(Atoms(id, "_NET_WM_WINDOW_TYPE").contains(Atom(type.constData())));
-        QCOMPARE(Atoms(id, "WM_TRANSIENT_FOR").value(0), transient ? Id(&form1) : xcb_window_t(XCB_NONE));
+        QCOMPARE(Atoms(id, "WM_TRANSIENT_FOR").value(0),
+                 transient ? Id(&form1) : xcb_window_t(XCB_NONE));
         QCOMPARE(Property(id, "WM_CLASS").split('\0').value(1), QByteArray("tunovar"));
         // An icon: its width and height, then that many pixels.
         const QByteArray icon = Property(id, "_NET_WM_ICON");
@@ -307,10 +309,12 @@ void TestDesktopWindows::windowsBelongToTheMainWindow()
         return;
     }
     bool checked = false;
-    windows_->WhenOpenFilesShows([&] {
-        check();
-        checked = true;
-    }, mrCancel);
+    windows_->WhenOpenFilesShows(
+        [&] {
+            check();
+            checked = true;
+        },
+        mrCancel);
     form1.PlayListBtnClick();
     QVERIFY(checked);
 }

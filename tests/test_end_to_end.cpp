@@ -9,13 +9,13 @@
 #include "platform/image_button.h"
 #include "platform/media/tmsf_position.h"
 #include "platform/media_player.h"
+#include "platform/track_bar.h"
 #include "tests/fixtures/error_boxes.h"
 #include "tests/fixtures/media_files.h"
 #include "tests/fixtures/player_windows.h"
 
 #include <QLabel>
 #include <QRegularExpression>
-#include "platform/track_bar.h"
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -71,7 +71,8 @@ public:
     {
         connect(&TApplication::Instance(), &TApplication::TitleChanged, this,
                 [this](const QString& title) {
-                    static const QRegularExpression playing(QStringLiteral("^(.*) (\\d+)% - Tunovar $"));
+                    static const QRegularExpression playing(
+                        QStringLiteral("^(.*) (\\d+)% - Tunovar $"));
                     const QRegularExpressionMatch match = playing.match(title);
                     if (!match.hasMatch())
                         return;
@@ -106,11 +107,16 @@ void TestEndToEnd::openAndPlay_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("name");
 
-    QTest::newRow("MIDI") << int(MidiFiles) << "Tune.MID" << "tune.mid";
-    QTest::newRow("Roland MIDI") << int(RolandMidiFiles) << "Roland.rmi" << "roland.rmi";
-    QTest::newRow("wave audio") << int(WaveFiles) << "Wave.WAV" << "wave.wav";
-    QTest::newRow("AVI video") << int(VideoFiles) << "Clip.avi" << "clip.avi";
-    QTest::newRow("MPEG video") << int(MpegFiles) << "Clip.mpg" << "clip.mpg";
+    QTest::newRow("MIDI") << int(MidiFiles) << "Tune.MID"
+                          << "tune.mid";
+    QTest::newRow("Roland MIDI") << int(RolandMidiFiles) << "Roland.rmi"
+                                 << "roland.rmi";
+    QTest::newRow("wave audio") << int(WaveFiles) << "Wave.WAV"
+                                << "wave.wav";
+    QTest::newRow("AVI video") << int(VideoFiles) << "Clip.avi"
+                               << "clip.avi";
+    QTest::newRow("MPEG video") << int(MpegFiles) << "Clip.mpg"
+                                << "clip.mpg";
 }
 
 void TestEndToEnd::openAndPlay()
@@ -270,8 +276,8 @@ void TestEndToEnd::discTracks()
     QCOMPARE(form1.Label2->text(), QString());
 
     const auto track = [&] { return TmsfPosition::Unpack(form1.MediaPlayer1->Position()).track; };
-    for (const auto& [button, expected] : {std::pair{form1.NextBtn, 2}, std::pair{form1.NextBtn, 3},
-                                           std::pair{form1.PrevBtn, 2}}) {
+    for (const auto& [button, expected] :
+         {std::pair{form1.NextBtn, 2}, std::pair{form1.NextBtn, 3}, std::pair{form1.PrevBtn, 2}}) {
         emit button->Click();
         QVERIFY(boxes.texts.isEmpty());
         QCOMPARE(track(), expected);

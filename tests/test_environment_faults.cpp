@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <gst/gst.h>
 #include <memory>
 #include <unistd.h>
@@ -233,9 +234,8 @@ private slots:
         QVERIFY(remove ? QFile::remove(entries[entry]) : QFile::resize(entries[entry], 44 + 400));
 
         // It plays on to the end of the list, or stops there with one error.
-        QTRY_VERIFY_WITH_TIMEOUT(form1.Label1->text() == QStringLiteral("Finished!")
-                                     || !boxes.texts.isEmpty(),
-                                 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            form1.Label1->text() == QStringLiteral("Finished!") || !boxes.texts.isEmpty(), 10000);
         // Later ticks add nothing.
         if (form1.Timer1->isActive())
             QVERIFY(windows->LetMonitorTick(10));
@@ -252,10 +252,12 @@ private slots:
         // takes at most 65,000 links to one file.
         QList<QByteArray> tones;
         for (int i = 0; i < 4; ++i)
-            tones << QFile::encodeName(WriteWav(folder_.path(), QStringLiteral("tone%1.wav").arg(i), {50, 8000, 1, 16}));
+            tones << QFile::encodeName(
+                WriteWav(folder_.path(), QStringLiteral("tone%1.wav").arg(i), {50, 8000, 1, 16}));
         constexpr int Count = 100000;
         for (int i = 0; i < Count; ++i) {
-            const QString name = QStringLiteral("%1/t%2.wav").arg(folder).arg(i, 6, 10, QLatin1Char('0'));
+            const QString name =
+                QStringLiteral("%1/t%2.wav").arg(folder).arg(i, 6, 10, QLatin1Char('0'));
             QVERIFY(::link(tones[i % 4].constData(), QFile::encodeName(name).constData()) == 0);
         }
         auto windows = NewProgram();

@@ -62,7 +62,8 @@ private slots:
         QTest::newRow("*.mid: case aside, hidden and links that are no folders too")
             << "*.mid"
             << QStringList{".hidden.mid", "A.mid", "b.mid", "broken.mid", "c.MID", "loop.mid"};
-        QTest::newRow("? stands for one character") << "?.mid" << QStringList{"A.mid", "b.mid", "c.MID"};
+        QTest::newRow("? stands for one character")
+            << "?.mid" << QStringList{"A.mid", "b.mid", "c.MID"};
         QTest::newRow("another type") << "*.wav" << QStringList{"d.wav"};
         QTest::newRow("no match") << "*.avi" << QStringList{};
     }
@@ -92,13 +93,20 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("rowText");
-        QTest::newRow("spaces") << "my song .mid" << "my song .mid";
-        QTest::newRow("non-ASCII letters") << "Ærø – ünïcødé 日本.mid" << "Ærø – ünïcødé 日本.mid";
-        QTest::newRow("a newline shows as its picture") << "two\nlines.mid" << "two\u240Alines.mid";
-        QTest::newRow("a backslash") << "back\\slash.mid" << "back\\slash.mid";
-        QTest::newRow("a colon") << "a:b.mid" << "a:b.mid";
-        QTest::newRow("a hash") << "#1.mid" << "#1.mid";
-        QTest::newRow("a percent sign") << "100%.mid" << "100%.mid";
+        QTest::newRow("spaces") << "my song .mid"
+                                << "my song .mid";
+        QTest::newRow("non-ASCII letters") << "Ærø – ünïcødé 日本.mid"
+                                           << "Ærø – ünïcødé 日本.mid";
+        QTest::newRow("a newline shows as its picture") << "two\nlines.mid"
+                                                        << "two\u240Alines.mid";
+        QTest::newRow("a backslash") << "back\\slash.mid"
+                                     << "back\\slash.mid";
+        QTest::newRow("a colon") << "a:b.mid"
+                                 << "a:b.mid";
+        QTest::newRow("a hash") << "#1.mid"
+                                << "#1.mid";
+        QTest::newRow("a percent sign") << "100%.mid"
+                                        << "100%.mid";
     }
     void oddNamesAreListedAndReturnedExactly()
     {

@@ -112,7 +112,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&w.window));
         QSignalSpy clicks(w.toggle, &TImageButton::Click);
         w.toggle->setEnabled(false);
-        QTest::mouseClick(w.window.windowHandle(), Qt::LeftButton, {}, w.toggle->geometry().center());
+        QTest::mouseClick(w.window.windowHandle(), Qt::LeftButton, {},
+                          w.toggle->geometry().center());
         QVERIFY(!w.toggle->Down());
         QCOMPARE(clicks.count(), 0);
     }

@@ -19,7 +19,10 @@ private slots:
     void manualPage();
 
 private:
-    QString Installed(const QString& path) const { return stage_.filePath(QStringLiteral("usr/") + path); }
+    QString Installed(const QString& path) const
+    {
+        return stage_.filePath(QStringLiteral("usr/") + path);
+    }
 
     QTemporaryDir stage_;
 };
@@ -50,10 +53,10 @@ void TestInstall::initTestCase()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DESTDIR"), stage_.path());
-    const Run install = RunProgram(
-        QStringLiteral("cmake"),
-        {QStringLiteral("--install"), QStringLiteral(TUNOVAR_BUILD_DIR), QStringLiteral("--prefix"), QStringLiteral("/usr")},
-        environment);
+    const Run install = RunProgram(QStringLiteral("cmake"),
+                                   {QStringLiteral("--install"), QStringLiteral(TUNOVAR_BUILD_DIR),
+                                    QStringLiteral("--prefix"), QStringLiteral("/usr")},
+                                   environment);
     QVERIFY2(install.exitCode == 0, qPrintable(install.output));
     QVERIFY(QFile::exists(Installed(QStringLiteral("bin/tunovar"))));
 }
@@ -64,8 +67,8 @@ void TestInstall::validatorsAcceptTheEntries_data()
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QString>("file");
 
-    QTest::newRow("desktop entry") << "desktop-file-validate" << QStringList()
-                                   << "share/applications/tunovar.desktop";
+    QTest::newRow("desktop entry")
+        << "desktop-file-validate" << QStringList() << "share/applications/tunovar.desktop";
     QTest::newRow("AppStream metainfo") << "appstreamcli" << QStringList{"validate", "--no-net"}
                                         << "share/metainfo/tunovar.metainfo.xml";
 }
@@ -102,8 +105,9 @@ void TestInstall::manualPage()
     const QString page = Installed(QStringLiteral("share/man/man1/tunovar.1"));
     QVERIFY(QFile::exists(page));
     // -ww: every warning groff has, -z: no output but them.
-    const Run run = RunProgram(QStringLiteral("groff"),
-                               {QStringLiteral("-man"), QStringLiteral("-ww"), QStringLiteral("-z"), page});
+    const Run run =
+        RunProgram(QStringLiteral("groff"),
+                   {QStringLiteral("-man"), QStringLiteral("-ww"), QStringLiteral("-z"), page});
     QCOMPARE(run.output, QString());
     QCOMPARE(run.exitCode, 0);
 }

@@ -7,12 +7,11 @@
 #include "platform/image.h"
 #include "platform/image_button.h"
 #include "platform/media_player.h"
+#include "platform/track_bar.h"
 #include "tests/fixtures/error_boxes.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QScreen>
-#include "platform/track_bar.h"
 #include <QScreen>
 #include <QTest>
 #include <QWindow>
@@ -197,8 +196,8 @@ private slots:
         for (int x = 0; x < shown.width(); ++x)
             for (int y = below; y < shown.height(); ++y) {
                 const QColor pixel = shown.pixelColor(x, y);
-                if (qAbs(pixel.red() - mark.red()) < 24 && qAbs(pixel.green() - mark.green()) < 24 &&
-                    qAbs(pixel.blue() - mark.blue()) < 24) {
+                if (qAbs(pixel.red() - mark.red()) < 24 && qAbs(pixel.green() - mark.green()) < 24
+                    && qAbs(pixel.blue() - mark.blue()) < 24) {
                     // Clearly apart from the face beside it.
                     QVERIFY(qAbs(qGray(pixel.rgb()) - qGray(shown.pixel(x + 3, y))) >= 64);
                     marked << x;
@@ -215,10 +214,12 @@ private slots:
     {
         QTest::addColumn<QString>("raised");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("a period is added") << "No MCI device open" << "No MCI device open.";
-        QTest::newRow("no period after a parenthesis")
-            << "List index out of bounds (-1)" << "List index out of bounds (-1)";
-        QTest::newRow("no second period") << "Not ready." << "Not ready.";
+        QTest::newRow("a period is added") << "No MCI device open"
+                                           << "No MCI device open.";
+        QTest::newRow("no period after a parenthesis") << "List index out of bounds (-1)"
+                                                       << "List index out of bounds (-1)";
+        QTest::newRow("no second period") << "Not ready."
+                                          << "Not ready.";
     }
     void errorBoxText()
     {
@@ -288,10 +289,10 @@ private slots:
         }
         QTRY_COMPARE(counter.painted, QStringLiteral("40:40"));
         const double frameMs = 1000 / form.screen()->refreshRate();
-        QVERIFY2(counter.paints <= elapsed.elapsed() / frameMs + 1,
-                 qPrintable(QStringLiteral("%1 paints in %2 ms")
-                                .arg(counter.paints)
-                                .arg(elapsed.elapsed())));
+        QVERIFY2(
+            counter.paints <= elapsed.elapsed() / frameMs + 1,
+            qPrintable(
+                QStringLiteral("%1 paints in %2 ms").arg(counter.paints).arg(elapsed.elapsed())));
     }
 
     void exitClosesTheWindow()

@@ -11,11 +11,12 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
 #include <stdexcept>
-#include <csignal>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -195,17 +196,18 @@ void TestMediaBadInput::badMedium_data()
 {
     QTest::addColumn<Maker>("make");
     QTest::addColumn<QString>("wanted"); // a part of the error text, when it is ours
-    QTest::newRow("zero bytes") << Maker([](const QString& f) { return WriteFile(f, "empty.wav", ""); })
-                                << QString();
+    QTest::newRow("zero bytes") << Maker([](const QString& f) {
+        return WriteFile(f, "empty.wav", "");
+    }) << QString();
     for (const char* extension : {"wav", "mid", "rmi", "avi", "mpg"}) {
         const QString name = QStringLiteral("noise.%1").arg(QLatin1String(extension));
         QTest::addRow("random bytes .%s", extension)
             << Maker([name](const QString& f) { return WriteFile(f, name, RandomBytes(6000, 3)); })
             << QString();
     }
-    QTest::newRow("absurd format chunk")
-        << Maker([](const QString& f) { return WriteFile(f, "absurd.wav", AbsurdFormatWavBytes()); })
-        << QString();
+    QTest::newRow("absurd format chunk") << Maker([](const QString& f) {
+        return WriteFile(f, "absurd.wav", AbsurdFormatWavBytes());
+    }) << QString();
     QTest::newRow("rmi chunk size")
         << Maker([](const QString& f) { return WriteFile(f, "broken.rmi", BrokenChunkRmiBytes()); })
         << QString();
@@ -216,8 +218,9 @@ void TestMediaBadInput::badMedium_data()
         QDir(f).mkdir("x.wav");
         return QDir(f).filePath("x.wav");
     }) << QString();
-    QTest::newRow("missing file") << Maker([](const QString& f) { return QDir(f).filePath("gone.wav"); })
-                                  << QStringLiteral("gone.wav");
+    QTest::newRow("missing file") << Maker([](const QString& f) {
+        return QDir(f).filePath("gone.wav");
+    }) << QStringLiteral("gone.wav");
 }
 
 void TestMediaBadInput::badMedium()
@@ -244,27 +247,29 @@ void TestMediaBadInput::fileThatBlocks_data()
     };
     // Opening waits for a writer.
     for (const char* name : {"pipe.wav", "pipe.mid"})
-        QTest::addRow("named pipe %s", name) << Maker([=](const QString& f) { return fifo(f, name); });
+        QTest::addRow("named pipe %s", name)
+            << Maker([=](const QString& f) { return fifo(f, name); });
     // Reading waits for bytes, and so does the teardown of a pipeline that
     // read.
     for (const char* name : {"idle.wav", "idle.avi"})
-        QTest::addRow("named pipe with an idle writer %s", name) << Maker([=, this](const QString& f) {
-            const QString path = fifo(f, name);
-            // Another process, as a writer is: the player must hold
-            // nothing of the pipe itself.
-            const QByteArray bytes = QFile::encodeName(path);
-            const pid_t writer = fork();
-            if (writer == 0) {
-                open(bytes.constData(), O_WRONLY);
-                pause();
-                _exit(0);
-            }
-            undo_ << [writer] {
-                kill(writer, SIGKILL);
-                waitpid(writer, nullptr, 0);
-            };
-            return path;
-        });
+        QTest::addRow("named pipe with an idle writer %s", name)
+            << Maker([=, this](const QString& f) {
+                   const QString path = fifo(f, name);
+                   // Another process, as a writer is: the player must hold
+                   // nothing of the pipe itself.
+                   const QByteArray bytes = QFile::encodeName(path);
+                   const pid_t writer = fork();
+                   if (writer == 0) {
+                       open(bytes.constData(), O_WRONLY);
+                       pause();
+                       _exit(0);
+                   }
+                   undo_ << [writer] {
+                       kill(writer, SIGKILL);
+                       waitpid(writer, nullptr, 0);
+                   };
+                   return path;
+               });
     QTest::newRow("terminal nobody types in") << Maker([this](const QString& f) {
         const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
         undo_ << [terminal] { close(terminal); };
@@ -331,11 +336,12 @@ void TestMediaBadInput::listingOfMediaElsewhere()
                     .toUtf8();
         break;
     case Listing::Smil:
-        bytes = QStringLiteral("<?xml version=\"1.0\"?>\n<smil xmlns=\"http://www.w3.org/2001/SMIL20/"
-                               "Language\"><body><audio src=\"%1\"/>"
-                               "<audio src=\"%2\"/></body></smil>\n")
-                    .arg(web + "x.wav", otherUri)
-                    .toUtf8();
+        bytes =
+            QStringLiteral("<?xml version=\"1.0\"?>\n<smil xmlns=\"http://www.w3.org/2001/SMIL20/"
+                           "Language\"><body><audio src=\"%1\"/>"
+                           "<audio src=\"%2\"/></body></smil>\n")
+                .arg(web + "x.wav", otherUri)
+                .toUtf8();
         break;
     }
     auto player = NewPlayer();
@@ -373,7 +379,8 @@ void TestMediaBadInput::errorDetailGoesToStandardError()
     QVERIFY2(!CarriesInternals(text), qPrintable(text));
     const QString written = StandardError::text;
     QVERIFY2(written.contains(text) && CarriesInternals(written), qPrintable(written));
-    for (const QString& line : QString(written).remove(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    for (const QString& line :
+         QString(written).remove(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         QVERIFY2(!text.contains(line.trimmed()), qPrintable(text));
 }
 
@@ -408,15 +415,15 @@ void TestMediaBadInput::noSoundFont()
     QTemporaryDir noFonts;
     auto player = NewPlayer();
     player->SetSoundFontFolders({noFonts.path()});
-    ExpectRefused(*player, WriteMidi(folder_->path(), "tune.mid"), QStringLiteral("timgm6mb-soundfont"));
+    ExpectRefused(*player, WriteMidi(folder_->path(), "tune.mid"),
+                  QStringLiteral("timgm6mb-soundfont"));
 }
 
 void TestMediaBadInput::damagedSoundFont_data()
 {
     QTest::addColumn<Maker>("make");
-    QTest::newRow("random bytes") << Maker([](const QString& f) {
-        return WriteFile(f, "noise.sf2", RandomBytes(5000, 9));
-    });
+    QTest::newRow("random bytes") << Maker(
+        [](const QString& f) { return WriteFile(f, "noise.sf2", RandomBytes(5000, 9)); });
     QTest::newRow("cut short") << Maker([](const QString& f) {
         QFile font(FindSoundFont(SystemSoundFontFolders()));
         if (!font.open(QIODevice::ReadOnly))

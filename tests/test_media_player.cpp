@@ -11,6 +11,7 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+
 #include <functional>
 
 // Writes a medium into the folder and returns its path.
@@ -120,9 +121,9 @@ void TestMediaPlayer::opensEachKind_data()
     QTest::addColumn<TMPTimeFormats>("format");
     QTest::addColumn<qint64>("length");
     QTest::addColumn<bool>("speaksBytes");
-    QTest::newRow("wave audio")
-        << Writer([](const QString& f) { return WriteWav(f, "a.wav", ShortWav); })
-        << tfMilliseconds << qint64(ShortWav.milliseconds) << true;
+    QTest::newRow("wave audio") << Writer(
+        [](const QString& f) { return WriteWav(f, "a.wav", ShortWav); })
+                                << tfMilliseconds << qint64(ShortWav.milliseconds) << true;
     QTest::newRow("midi") << Writer([](const QString& f) { return WriteMidi(f, "a.mid", 4, 100); })
                           << tfMilliseconds << qint64(4 * 100) << false;
     QTest::newRow("rmi") << Writer([](const QString& f) { return WriteRmi(f, "a.rmi"); })
@@ -135,9 +136,9 @@ void TestMediaPlayer::opensEachKind_data()
     QTest::newRow("mpeg-1 system stream")
         << Writer([](const QString& f) { return WriteMpeg(f, "a.mpg", 13, 25, 0, "avmux_mpeg"); })
         << tfMilliseconds << qint64(13 * 1000 / 25) << false;
-    QTest::newRow("other name")
-        << Writer([](const QString& f) { return WriteMpeg(f, "a.video", 13, 25); })
-        << tfMilliseconds << qint64(13 * 1000 / 25) << false;
+    QTest::newRow("other name") << Writer(
+        [](const QString& f) { return WriteMpeg(f, "a.video", 13, 25); })
+                                << tfMilliseconds << qint64(13 * 1000 / 25) << false;
 }
 
 void TestMediaPlayer::opensEachKind()
@@ -165,12 +166,17 @@ void TestMediaPlayer::closingReleasesEverything_data()
 {
     QTest::addColumn<Writer>("write");
     QTest::addColumn<TMPDeviceTypes>("type");
-    QTest::newRow("wave audio") << Writer([](const QString& f) { return WriteWav(f, "a.wav"); }) << dtAutoSelect;
-    QTest::newRow("midi") << Writer([](const QString& f) { return WriteMidi(f, "a.mid"); }) << dtAutoSelect;
-    QTest::newRow("avi") << Writer([](const QString& f) { return WriteAvi(f, "a.avi"); }) << dtAutoSelect;
-    QTest::newRow("mpeg") << Writer([](const QString& f) { return WriteMpeg(f, "a.mpg"); }) << dtAutoSelect;
-    QTest::newRow("cd audio") << Writer([](const QString& f) { return QDir(f).filePath("Track01.cda"); })
-                              << dtCDAudio;
+    QTest::newRow("wave audio") << Writer([](const QString& f) { return WriteWav(f, "a.wav"); })
+                                << dtAutoSelect;
+    QTest::newRow("midi") << Writer([](const QString& f) { return WriteMidi(f, "a.mid"); })
+                          << dtAutoSelect;
+    QTest::newRow("avi") << Writer([](const QString& f) { return WriteAvi(f, "a.avi"); })
+                         << dtAutoSelect;
+    QTest::newRow("mpeg") << Writer([](const QString& f) { return WriteMpeg(f, "a.mpg"); })
+                          << dtAutoSelect;
+    QTest::newRow("cd audio") << Writer([](const QString& f) {
+        return QDir(f).filePath("Track01.cda");
+    }) << dtCDAudio;
 }
 
 void TestMediaPlayer::closingReleasesEverything()
@@ -313,14 +319,16 @@ void TestMediaPlayer::seekWaitsAndStops_data()
     QTest::addColumn<TMPTimeFormats>("format");
     QTest::addColumn<qint64>("target");
     QTest::newRow("wave, milliseconds")
-        << Writer([](const QString& f) { return WriteWav(f, "a.wav", ShortWav); })
-        << tfMilliseconds << qint64(250);
-    QTest::newRow("wave, bytes") << Writer([](const QString& f) { return WriteWav(f, "a.wav", ShortWav); })
-                                 << tfBytes << qint64(4000);
+        << Writer([](const QString& f) { return WriteWav(f, "a.wav", ShortWav); }) << tfMilliseconds
+        << qint64(250);
+    QTest::newRow("wave, bytes") << Writer([](const QString& f) {
+        return WriteWav(f, "a.wav", ShortWav);
+    }) << tfBytes << qint64(4000);
     QTest::newRow("midi") << Writer([](const QString& f) { return WriteMidi(f, "a.mid", 4, 100); })
                           << tfMilliseconds << qint64(200);
-    QTest::newRow("avi, frames") << Writer([](const QString& f) { return WriteAvi(f, "a.avi", 10, 10); })
-                                 << tfFrames << qint64(5);
+    QTest::newRow("avi, frames") << Writer([](const QString& f) {
+        return WriteAvi(f, "a.avi", 10, 10);
+    }) << tfFrames << qint64(5);
     QTest::newRow("mpeg") << Writer([](const QString& f) { return WriteMpeg(f, "a.mpg", 13, 25); })
                           << tfMilliseconds << qint64(200);
 }
@@ -446,14 +454,15 @@ void TestMediaPlayer::stepAndBack_data()
     QTest::addColumn<Writer>("write");
     QTest::addColumn<qint64>("from");
     QTest::addColumn<qint64>("step");
-    QTest::newRow("avi: a frame") << Writer([](const QString& f) { return WriteAvi(f, "a.avi", 10, 10); })
-                                  << qint64(4) << qint64(1);
+    QTest::newRow("avi: a frame") << Writer([](const QString& f) {
+        return WriteAvi(f, "a.avi", 10, 10);
+    }) << qint64(4) << qint64(1);
     QTest::newRow("mpeg: a frame, in milliseconds")
         << Writer([](const QString& f) { return WriteMpeg(f, "a.mpg", 13, 25); }) << qint64(200)
         << qint64(1000 / 25);
-    QTest::newRow("wave: a second")
-        << Writer([](const QString& f) { return WriteWav(f, "a.wav", {3000, 8000, 1, 16}); })
-        << qint64(1500) << qint64(1000);
+    QTest::newRow("wave: a second") << Writer([](const QString& f) {
+        return WriteWav(f, "a.wav", {3000, 8000, 1, 16});
+    }) << qint64(1500) << qint64(1000);
 }
 
 void TestMediaPlayer::stepAndBack()
@@ -515,11 +524,16 @@ void TestMediaPlayer::cdTrackMoves_data()
     QTest::addColumn<TmsfPosition>("from");
     QTest::addColumn<bool>("next");
     QTest::addColumn<TmsfPosition>("to");
-    QTest::newRow("previous at the first track's start") << TmsfPosition{1} << false << TmsfPosition{1};
-    QTest::newRow("previous in the first track") << TmsfPosition{1, 0, 1, 20} << false << TmsfPosition{1};
-    QTest::newRow("previous in the first second") << TmsfPosition{2, 0, 0, 40} << false << TmsfPosition{1};
-    QTest::newRow("previous after the first second") << TmsfPosition{2, 0, 1, 0} << false << TmsfPosition{2};
-    QTest::newRow("next from the first track") << TmsfPosition{1, 0, 1, 50} << true << TmsfPosition{2};
+    QTest::newRow("previous at the first track's start")
+        << TmsfPosition{1} << false << TmsfPosition{1};
+    QTest::newRow("previous in the first track")
+        << TmsfPosition{1, 0, 1, 20} << false << TmsfPosition{1};
+    QTest::newRow("previous in the first second")
+        << TmsfPosition{2, 0, 0, 40} << false << TmsfPosition{1};
+    QTest::newRow("previous after the first second")
+        << TmsfPosition{2, 0, 1, 0} << false << TmsfPosition{2};
+    QTest::newRow("next from the first track")
+        << TmsfPosition{1, 0, 1, 50} << true << TmsfPosition{2};
     QTest::newRow("next on the last track") << TmsfPosition{2, 0, 1, 0} << true << TmsfPosition{2};
 }
 
@@ -542,7 +556,8 @@ void TestMediaPlayer::cdPlayingGoesOnAfterMove()
 {
     auto player = NewPlayer();
     OpenDisc(*player, "Track01.cda");
-    QCOMPARE(player->Length(), (TmsfPosition{2, 0, 2}.Pack())); // the disc ends two seconds into track 2
+    QCOMPARE(player->Length(),
+             (TmsfPosition{2, 0, 2}.Pack())); // the disc ends two seconds into track 2
     player->Play();
     player->Next();
     QCOMPARE(player->Mode(), mpPlaying);

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
 #include <xcb/xcb.h>
 
 class TestMediaWindow : public QObject {
@@ -35,7 +36,8 @@ void TestMediaWindow::initTestCase()
     // A session bus that is not there: the screen saver cannot be asked.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(noBus_.filePath("bus")));
     // Xvfb picks a free display and writes its number once it is ready.
-    server_.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+    server_.start(QStringLiteral("Xvfb"),
+                  {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
     QVERIFY(server_.waitForStarted());
     QTRY_VERIFY(server_.canReadLine());
     const QByteArray display = ":" + server_.readLine().trimmed();
@@ -55,7 +57,8 @@ void TestMediaWindow::cleanupTestCase()
 int TestMediaWindow::ShownWindows()
 {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(display_)).data->root;
-    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(display_, xcb_query_tree(display_, root), nullptr);
+    xcb_query_tree_reply_t* tree =
+        xcb_query_tree_reply(display_, xcb_query_tree(display_, root), nullptr);
     int shown = 0;
     const xcb_window_t* children = xcb_query_tree_children(tree);
     for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
@@ -84,7 +87,8 @@ void TestMediaWindow::videoWindowLivesWithTheDevice()
     // The plain X sink: the same kind of window as the system's choice, without
     // an OpenGL driver's threads on a server that has no graphics card.
     player.SetVideoSink(QStringLiteral("ximagesink"));
-    player.SetFileName(name.endsWith(".avi") ? WriteAvi(folder.path(), name) : WriteMpeg(folder.path(), name));
+    player.SetFileName(name.endsWith(".avi") ? WriteAvi(folder.path(), name)
+                                             : WriteMpeg(folder.path(), name));
     QCOMPARE(ShownWindows(), 0);
     player.Open();
     player.Play();

@@ -5,13 +5,13 @@
 #include "platform/application.h"
 #include "platform/image_button.h"
 #include "platform/media_player.h"
+#include "platform/track_bar.h"
 #include "tests/fixtures/error_boxes.h"
 #include "tests/fixtures/media_files.h"
 #include "tests/fixtures/player_windows.h"
 #include "tests/fixtures/scripted_device.h"
 
 #include <QLabel>
-#include "platform/track_bar.h"
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -64,27 +64,33 @@ void TestMonitor::texts_data()
     QTest::addColumn<int>("bar");
 
     QTest::newRow("12.5 % rounds down to even")
-        << "/music/a.wav" << false << 1000LL << 0LL << 125LL << "a.wav  12%" << "125:1000"
+        << "/music/a.wav" << false << 1000LL << 0LL << 125LL << "a.wav  12%"
+        << "125:1000"
         << "a.wav 12% - Tunovar " << 125;
     QTest::newRow("13.5 % rounds up to even")
-        << "/music/a.wav" << false << 1000LL << 0LL << 135LL << "a.wav  14%" << "135:1000"
+        << "/music/a.wav" << false << 1000LL << 0LL << 135LL << "a.wav  14%"
+        << "135:1000"
         << "a.wav 14% - Tunovar " << 135;
     QTest::newRow("name in lower case")
         << "/home/me/Music/Song.MID" << false << 1000LL << 0LL << 500LL << "song.mid  50%"
-        << "500:1000" << "song.mid 50% - Tunovar " << 500;
+        << "500:1000"
+        << "song.mid 50% - Tunovar " << 500;
     QTest::newRow("only A to Z lowered")
         << QStringLiteral("/music/ÉTÉ Ünd.MID") << false << 1000LL << 0LL << 0LL
         << QStringLiteral("ÉtÉ Ünd.mid  0%") << "0:1000"
         << QStringLiteral("ÉtÉ Ünd.mid 0% - Tunovar ") << 0;
     QTest::newRow("wave audio in bytes")
         << "/music/Wave.WAV" << false << 1000LL << 4000LL << 250LL << "wave.wav  25%"
-        << "1000:4000" << "wave.wav 25% - Tunovar " << 1000;
-    QTest::newRow("zero length")
-        << "/music/empty.wav" << false << 0LL << 0LL << 0LL << "empty.wav  0%" << "0:0"
-        << "empty.wav 0% - Tunovar " << 0;
+        << "1000:4000"
+        << "wave.wav 25% - Tunovar " << 1000;
+    QTest::newRow("zero length") << "/music/empty.wav" << false << 0LL << 0LL << 0LL
+                                 << "empty.wav  0%"
+                                 << "0:0"
+                                 << "empty.wav 0% - Tunovar " << 0;
     // The bar stays where loading left it.
     QTest::newRow("CD audio blanks the displays")
-        << "/disc/Track02.cda" << true << 1000LL << 0LL << 500LL << "" << ""
+        << "/disc/Track02.cda" << true << 1000LL << 0LL << 500LL << ""
+        << ""
         << "track02.cda 0% - Tunovar " << 0;
 }
 
@@ -386,9 +392,8 @@ void TestMonitor::chosenTrackWaitsForPlay()
         QCOMPARE(form1.TrackNumber, 2);
     }
     QCOMPARE(form1.MediaPlayer1->Mode(), mpPlaying);
-    const QStringList heard = playList
-        ? QStringList({"play", "close", "open " + Two, "play"})
-        : QStringList({"play"});
+    const QStringList heard =
+        playList ? QStringList({"play", "close", "open " + Two, "play"}) : QStringList({"play"});
     QCOMPARE(devices.Log().mid(logAtLoading.size()), heard);
 }
 

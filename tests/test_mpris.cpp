@@ -8,6 +8,7 @@
 #include "tests/fixtures/private_bus.h"
 #include "tests/fixtures/scripted_device.h"
 
+#include <QApplication>
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -18,7 +19,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
-#include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
@@ -67,8 +67,8 @@ struct Session {
     static QDBusMessage Message(const QString& interface, const QString& method,
                                 const QVariantList& arguments = {})
     {
-        QDBusMessage message =
-            QDBusMessage::createMethodCall(TMpris::ServiceName, TMpris::ObjectPath, interface, method);
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            TMpris::ServiceName, TMpris::ObjectPath, interface, method);
         message.setArguments(arguments);
         return message;
     }
@@ -159,14 +159,16 @@ QString TestMpris::Playerctl(const QStringList& arguments)
 {
     QProcess playerctl;
     playerctl.setProcessEnvironment(bus_->Environment());
-    playerctl.start(QStringLiteral("playerctl"), QStringList{QStringLiteral("--player=tunovar")} + arguments);
+    playerctl.start(QStringLiteral("playerctl"),
+                    QStringList{QStringLiteral("--player=tunovar")} + arguments);
     // playerctl waits for our answers, which come from this event loop.
     if (!QTest::qWaitFor([&] { return playerctl.state() == QProcess::NotRunning; }, 10000))
         playerctl.kill();
     const QString output = QString::fromLocal8Bit(playerctl.readAllStandardOutput()).trimmed();
     const QString errors = QString::fromLocal8Bit(playerctl.readAllStandardError()).trimmed();
     // The session as a user would have typed it, for a failing run's log.
-    qInfo().noquote() << "$ playerctl" << arguments.join(QLatin1Char(' ')) << '\n' + output + errors;
+    qInfo().noquote() << "$ playerctl" << arguments.join(QLatin1Char(' '))
+                      << '\n' + output + errors;
     return output;
 }
 
@@ -175,7 +177,8 @@ void TestMpris::playListDrivenByPlayerctl()
     Session session(*bus_);
     QVERIFY(session.registered);
     const QStringList files =
-        MediaFiles(folder_, {QStringLiteral("One.WAV"), QStringLiteral("two.mid"), QStringLiteral("Three.wav")});
+        MediaFiles(folder_, {QStringLiteral("One.WAV"), QStringLiteral("two.mid"),
+                             QStringLiteral("Three.wav")});
     for (int i = 0; i < files.size(); ++i)
         session.devices.Script(files[i], {.length = 1000 * (i + 1)});
     session.windows.ChoosePlayList(files);
@@ -210,7 +213,6 @@ void TestMpris::playListDrivenByPlayerctl()
     QCOMPARE(Playerctl({QStringLiteral("status")}), QStringLiteral("Paused"));
     Playerctl({QStringLiteral("play-pause")});
     QCOMPARE(Playerctl({QStringLiteral("status")}), QStringLiteral("Playing"));
-
 
     // Stopped by a single file's Stop (a play list's monitor may step on at
     // once), it starts again from the one media key.
@@ -252,13 +254,17 @@ void TestMpris::canFollowTheButtons_data()
 {
     QTest::addColumn<QString>("method");
     QTest::addColumn<QString>("property");
-    QTest::addColumn<int>("button"); // which of Play, Stop, previous, next
+    QTest::addColumn<int>("button");   // which of Play, Stop, previous, next
     QTest::addColumn<QString>("done"); // the device's last command when pressed
 
-    QTest::newRow("Play") << "Play" << "CanPlay" << 0 << "play";
-    QTest::newRow("Stop") << "Stop" << "CanControl" << 1 << "stop";
-    QTest::newRow("Previous") << "Previous" << "CanGoPrevious" << 2 << "seek 0";
-    QTest::newRow("Next") << "Next" << "CanGoNext" << 3 << "seek 0";
+    QTest::newRow("Play") << "Play"
+                          << "CanPlay" << 0 << "play";
+    QTest::newRow("Stop") << "Stop"
+                          << "CanControl" << 1 << "stop";
+    QTest::newRow("Previous") << "Previous"
+                              << "CanGoPrevious" << 2 << "seek 0";
+    QTest::newRow("Next") << "Next"
+                          << "CanGoNext" << 3 << "seek 0";
 }
 
 void TestMpris::canFollowTheButtons()
@@ -350,7 +356,8 @@ void TestMpris::failedCommandShowsErrorBox()
     // The client has its answer while the box still waits for the user: the
     // box is closed once the answer is in, or, should it never come, after a
     // while that fails the test.
-    const QDBusPendingCall call = session.client.asyncCall(session.Message(PlayerInterface, method));
+    const QDBusPendingCall call =
+        session.client.asyncCall(session.Message(PlayerInterface, method));
     QStringList texts;
     bool answeredWhileShown = false;
     QElapsedTimer shown;
@@ -402,11 +409,13 @@ void TestMpris::raiseAndQuit()
     session.form1.showMinimized();
     QTRY_VERIFY(session.form1.isMinimized());
     QCOMPARE(session.Property(QStringLiteral("CanRaise"), RootInterface), QVariant(true));
-    QCOMPARE(session.Call(RootInterface, QStringLiteral("Raise")).type(), QDBusMessage::ReplyMessage);
+    QCOMPARE(session.Call(RootInterface, QStringLiteral("Raise")).type(),
+             QDBusMessage::ReplyMessage);
     QTRY_VERIFY(!session.form1.isMinimized());
     QVERIFY(session.form1.isVisible());
 
-    QCOMPARE(session.Call(RootInterface, QStringLiteral("Quit")).type(), QDBusMessage::ReplyMessage);
+    QCOMPARE(session.Call(RootInterface, QStringLiteral("Quit")).type(),
+             QDBusMessage::ReplyMessage);
     QTRY_VERIFY(!session.form1.isVisible());
 }
 

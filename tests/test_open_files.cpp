@@ -129,8 +129,10 @@ private slots:
     void init()
     {
         // A folder left without permissions is made removable again.
-        for (const QFileInfo& entry : QDir(home_.path()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
-            QFile::setPermissions(entry.filePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        for (const QFileInfo& entry :
+             QDir(home_.path()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot))
+            QFile::setPermissions(entry.filePath(),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QDir(home_.path()).removeRecursively();
         QVERIFY(QDir().mkpath(home_.path()));
         QDir::setCurrent(home_.path());
@@ -143,12 +145,18 @@ private slots:
         QCOMPARE(form.size(), QSize(484, 311));
         QVERIFY(form.windowFlags().testFlag(Qt::FramelessWindowHint));
         const QList<QPair<QWidget*, QRect>> controls = {
-            {form.Image1, {0, 0, 483, 311}},          {form.Label1, {16, 14, 61, 13}},
-            {form.AccessBtn1, {90, 285, 62, 15}},     {form.AccessBtn2, {16, 285, 62, 15}},
-            {form.AccessBtn3, {192, 285, 55, 15}},    {form.AccessBtn4, {256, 285, 57, 15}},
-            {form.AccessBtn5, {328, 285, 59, 15}},    {form.AccessBtn6, {392, 285, 55, 15}},
-            {form.ListBox1, {226, 200, 241, 73}},     {form.FilterComboBox1, {96, 10, 169, 21}},
-            {form.SystemTreeView1, {16, 54, 209, 220}}, {form.FileListBox1, {226, 54, 241, 143}},
+            {form.Image1, {0, 0, 483, 311}},
+            {form.Label1, {16, 14, 61, 13}},
+            {form.AccessBtn1, {90, 285, 62, 15}},
+            {form.AccessBtn2, {16, 285, 62, 15}},
+            {form.AccessBtn3, {192, 285, 55, 15}},
+            {form.AccessBtn4, {256, 285, 57, 15}},
+            {form.AccessBtn5, {328, 285, 59, 15}},
+            {form.AccessBtn6, {392, 285, 55, 15}},
+            {form.ListBox1, {226, 200, 241, 73}},
+            {form.FilterComboBox1, {96, 10, 169, 21}},
+            {form.SystemTreeView1, {16, 54, 209, 220}},
+            {form.FileListBox1, {226, 54, 241, 143}},
         };
         int previous = -1;
         for (const auto& [control, geometry] : controls) {
@@ -159,7 +167,8 @@ private slots:
         }
         QCOMPARE(form.Label1->text(), QString("Open Files"));
         QVERIFY(form.Label1->font().bold());
-        QVERIFY(form.Label1->fontMetrics().horizontalAdvance(form.Label1->text()) <= form.Label1->width());
+        QVERIFY(form.Label1->fontMetrics().horizontalAdvance(form.Label1->text())
+                <= form.Label1->width());
         form.ListBox1->addItem("/a.mid");
         QCOMPARE(form.ListBox1->visualItemRect(form.ListBox1->item(0)).height(), 13);
         form.FileListBox1->addItem("a.mid");
@@ -261,8 +270,10 @@ private slots:
         QCOMPARE(form.ListBox1->count(), 0);
         QCOMPARE(windows.form1.PlayListMode, playList);
         QCOMPARE(form.ListBox1->palette().color(QPalette::Base),
-                 playList ? QApplication::palette().color(QPalette::Base) : QColor(0x80, 0x80, 0x80));
-        for (TAccessBtn* button : {form.AccessBtn3, form.AccessBtn4, form.AccessBtn5, form.AccessBtn6})
+                 playList ? QApplication::palette().color(QPalette::Base)
+                          : QColor(0x80, 0x80, 0x80));
+        for (TAccessBtn* button :
+             {form.AccessBtn3, form.AccessBtn4, form.AccessBtn5, form.AccessBtn6})
             QCOMPARE(button->Look() == alDisabled, !playList);
         for (TAccessBtn* button : {form.AccessBtn1, form.AccessBtn2})
             QCOMPARE(button->Look(), alIdle);
@@ -284,7 +295,8 @@ private slots:
             form.ListBox1->addItems({"/x/1.mid", "/x/2.mid"});
             form.ListBox1->item(0)->setSelected(true);
             SelectFile(form, "a.mid");
-            for (TAccessBtn* button : {form.AccessBtn3, form.AccessBtn4, form.AccessBtn5, form.AccessBtn6})
+            for (TAccessBtn* button :
+                 {form.AccessBtn3, form.AccessBtn4, form.AccessBtn5, form.AccessBtn6})
                 Click(button);
         });
         QCOMPARE(result, mrNone);
@@ -309,13 +321,14 @@ private slots:
         PlayerWindows windows;
         TForm2& form = windows.form2;
         playList ? form.EnterPlayListMode() : form.EnterSingleFileMode();
-        QCOMPARE(ShowAndDo(form, [&] {
-                     if (add) {
-                         SelectFile(form, "song.mid");
-                         Click(form.AccessBtn3);
-                     }
-                     Click(form.AccessBtn2);
-                 }),
+        QCOMPARE(ShowAndDo(form,
+                           [&] {
+                               if (add) {
+                                   SelectFile(form, "song.mid");
+                                   Click(form.AccessBtn3);
+                               }
+                               Click(form.AccessBtn2);
+                           }),
                  result);
     }
 
@@ -324,13 +337,14 @@ private slots:
         PlayerWindows windows;
         TForm2& form = windows.form2;
         form.EnterPlayListMode();
-        QCOMPARE(ShowAndDo(form, [&] {
-                     QTest::keyClick(&form, Qt::Key_Escape);
-                     QTest::keyClick(&form, Qt::Key_Return);
-                     QTest::keyClick(&form, Qt::Key_Enter);
-                     QTest::keyClick(form.FileListBox1, Qt::Key_Escape);
-                     QTest::keyClick(form.FileListBox1, Qt::Key_Return);
-                 }),
+        QCOMPARE(ShowAndDo(form,
+                           [&] {
+                               QTest::keyClick(&form, Qt::Key_Escape);
+                               QTest::keyClick(&form, Qt::Key_Return);
+                               QTest::keyClick(&form, Qt::Key_Enter);
+                               QTest::keyClick(form.FileListBox1, Qt::Key_Escape);
+                               QTest::keyClick(form.FileListBox1, Qt::Key_Return);
+                           }),
                  mrNone);
         QCOMPARE(ShowAndDo(form, [&] { form.close(); }), mrCancel);
     }
@@ -359,14 +373,16 @@ private slots:
         form.ListBox1->addItem("/a.mid");
         const QPoint onButton = button->geometry().center();
         TAccessBtnLook pointedAt = alIdle;
-        QCOMPARE(ShowAndDo(form, [&] {
-                     PointerEnters(form, onButton);
-                     pointedAt = button->Look();
-                     if (clicked)
-                         QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, onButton);
-                     else
-                         form.close();
-                 }),
+        QCOMPARE(ShowAndDo(form,
+                           [&] {
+                               PointerEnters(form, onButton);
+                               pointedAt = button->Look();
+                               if (clicked)
+                                   QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {},
+                                                     onButton);
+                               else
+                                   form.close();
+                           }),
                  button == form.AccessBtn2 ? mrOk : mrCancel);
         QCOMPARE(pointedAt, alHover);
 
@@ -487,10 +503,11 @@ private slots:
         PlayerWindows windows;
         TForm2& form = windows.form2;
         playList ? form.EnterPlayListMode() : form.EnterSingleFileMode();
-        QCOMPARE(ShowAndDo(form, [&] {
-                     SelectFile(form, "song.mid");
-                     PickFileType(form, 3);
-                 }),
+        QCOMPARE(ShowAndDo(form,
+                           [&] {
+                               SelectFile(form, "song.mid");
+                               PickFileType(form, 3);
+                           }),
                  mrOk);
         QCOMPARE(windows.form1.MediaPlayer1->DeviceType(), dtCDAudio);
         QCOMPARE(form.FileListBox1->Entries(), QStringList{"Track01.cda"});
@@ -506,10 +523,11 @@ private slots:
         TForm2& form = windows.form2;
         windows.form1.MediaPlayer1->SetDeviceType(dtCDAudio);
         form.EnterSingleFileMode();
-        QCOMPARE(ShowAndDo(form, [&] {
-                     SelectFile(form, "song.mid");
-                     PickFileType(form, 1);
-                 }),
+        QCOMPARE(ShowAndDo(form,
+                           [&] {
+                               SelectFile(form, "song.mid");
+                               PickFileType(form, 1);
+                           }),
                  mrNone);
         QCOMPARE(windows.form1.MediaPlayer1->DeviceType(), dtAutoSelect);
         QCOMPARE(form.FilterComboBox1->currentText(), QString("Wave Audio Files"));

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <csignal>
 #include <fcntl.h>
 #include <pwd.h>
@@ -41,7 +42,7 @@ private:
 QString PrivateFolderIn(const QString& temporary)
 {
     return temporary + QStringLiteral("/runtime-")
-        + QString::fromLocal8Bit(getpwuid(geteuid())->pw_name);
+           + QString::fromLocal8Bit(getpwuid(geteuid())->pw_name);
 }
 
 } // namespace
@@ -164,7 +165,8 @@ private slots:
         QCOMPARE(status.st_mode & 07777, mode_t(0700));
         // The shared folder holds nothing else of ours.
         const QDir::Filters everything = QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System;
-        QCOMPARE(QDir(temporary_.path()).entryList(everything), QStringList{QFileInfo(folder).fileName()});
+        QCOMPARE(QDir(temporary_.path()).entryList(everything),
+                 QStringList{QFileInfo(folder).fileName()});
 
         auto second = Start(QString());
         QVERIFY(second->waitForFinished(5000));

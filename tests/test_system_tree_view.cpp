@@ -83,7 +83,8 @@ private:
         bool TypeName(const QString& name)
         {
             QLineEdit* editor = nullptr;
-            if (!QTest::qWaitFor([&] { return (editor = tree.findChild<QLineEdit*>()) != nullptr; }))
+            if (!QTest::qWaitFor(
+                    [&] { return (editor = tree.findChild<QLineEdit*>()) != nullptr; }))
                 return false;
             editor->setText(name);
             QTest::keyClick(editor, Qt::Key_Return);
@@ -244,10 +245,14 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("error");
-        QTest::newRow("a folder of that name") << "taken" << "File exists.";
-        QTest::newRow("a file of that name") << "song.mid" << "File exists.";
-        QTest::newRow("a separator") << "a/b" << "Invalid argument.";
-        QTest::newRow("a dot") << "." << "Invalid argument.";
+        QTest::newRow("a folder of that name") << "taken"
+                                               << "File exists.";
+        QTest::newRow("a file of that name") << "song.mid"
+                                             << "File exists.";
+        QTest::newRow("a separator") << "a/b"
+                                     << "Invalid argument.";
+        QTest::newRow("a dot") << "."
+                               << "Invalid argument.";
     }
     void aRenameThatFailsShowsWhyAndKeepsTheName()
     {
@@ -296,8 +301,10 @@ private slots:
     {
         QTest::addColumn<QString>("removed");
         QTest::addColumn<QString>("selected");
-        QTest::newRow("the folder itself") << "a/b/c" << "a/b";
-        QTest::newRow("with the folders above it") << "a" << "";
+        QTest::newRow("the folder itself") << "a/b/c"
+                                           << "a/b";
+        QTest::newRow("with the folders above it") << "a"
+                                                   << "";
     }
     void aVanishedSelectionGoesToTheNearestFolderAbove()
     {

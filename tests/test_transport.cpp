@@ -6,13 +6,13 @@
 #include "platform/filter_combo_box.h"
 #include "platform/image_button.h"
 #include "platform/media_player.h"
+#include "platform/track_bar.h"
 #include "tests/fixtures/error_boxes.h"
 #include "tests/fixtures/media_files.h"
 #include "tests/fixtures/player_windows.h"
 #include "tests/fixtures/scripted_device.h"
 
 #include <QLabel>
-#include "platform/track_bar.h"
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -49,8 +49,8 @@ const QString Three = QStringLiteral("/music/Three.wav");
 QList<bool> TransportEnabled(TForm1& form1)
 {
     QList<bool> enabled;
-    for (TImageButton* button : {form1.PlayBtn, form1.StopBtn, form1.PrevBtn, form1.NextBtn,
-                                 form1.ContBtn})
+    for (TImageButton* button :
+         {form1.PlayBtn, form1.StopBtn, form1.PrevBtn, form1.NextBtn, form1.ContBtn})
         enabled << button->isEnabled();
     return enabled;
 }
@@ -70,7 +70,7 @@ struct Shown {
 
 Shown WhatIsShown(TForm1& form1)
 {
-    return {form1.Label1->text(),       form1.Label2->text(),      form1.Caption(),
+    return {form1.Label1->text(),       form1.Label2->text(),     form1.Caption(),
             form1.TrackBar1->maximum(), form1.TrackBar1->value(), TransportEnabled(form1)};
 }
 

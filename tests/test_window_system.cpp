@@ -61,7 +61,8 @@ private slots:
         QCOMPARE(start->exitStatus(), QProcess::NormalExit);
         QCOMPARE(start->exitCode(), 1);
         const QByteArray error = start->readAllStandardError();
-        QVERIFY2(error.endsWith('\n') && error.count('\n') == 1 && error.size() > 1, error.constData());
+        QVERIFY2(error.endsWith('\n') && error.count('\n') == 1 && error.size() > 1,
+                 error.constData());
         QCOMPARE(start->readAllStandardOutput(), QByteArray());
     }
 

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+
 #include <cstdio>
 
 int main(int argc, char* argv[])

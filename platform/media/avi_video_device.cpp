@@ -1,6 +1,8 @@
 #include "platform/media/avi_video_device.h"
 
-AviVideoDevice::AviVideoDevice(const DeviceSettings& settings) : PipelineDevice(settings, tfFrames) {}
+AviVideoDevice::AviVideoDevice(const DeviceSettings& settings) : PipelineDevice(settings, tfFrames)
+{
+}
 
 void AviVideoDevice::Ready()
 {

@@ -5,6 +5,7 @@
 #include "platform/media/tmsf_position.h"
 
 #include <QFile>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -34,7 +35,8 @@ GstElement* CdAudioDevice::Build(const QString& fileName)
     GstElement* source = gst_element_factory_make("cdiocddasrc", nullptr);
     if (!source) {
         gst_object_unref(gst_object_ref_sink(pipeline));
-        throw EMCIDeviceError(QStringLiteral("GStreamer's CD source (cdiocddasrc) is not installed"));
+        throw EMCIDeviceError(
+            QStringLiteral("GStreamer's CD source (cdiocddasrc) is not installed"));
     }
     g_object_set(source, "device", QFile::encodeName(Drive()).constData(), nullptr);
     gst_util_set_object_arg(G_OBJECT(source), "mode", "continuous");
@@ -61,8 +63,8 @@ void CdAudioDevice::Ready()
         gst_message_parse_toc(message, &toc, nullptr);
         for (GList* entry = gst_toc_get_entries(toc); entry; entry = entry->next) {
             Track track{};
-            gst_toc_entry_get_start_stop_times(static_cast<GstTocEntry*>(entry->data),
-                                               &track.start, &track.stop);
+            gst_toc_entry_get_start_stop_times(static_cast<GstTocEntry*>(entry->data), &track.start,
+                                               &track.stop);
             tracks_ << track;
         }
         gst_toc_unref(toc);
@@ -111,7 +113,8 @@ void CdAudioDevice::Previous()
     // Within a track's first second, "previous" means the track before it.
     const gint64 position = PositionNs();
     const int track = TrackAt(position);
-    const bool firstSecond = (position - tracks_[track].start) / CdFrame < TmsfPosition::FramesPerSecond;
+    const bool firstSecond =
+        (position - tracks_[track].start) / CdFrame < TmsfPosition::FramesPerSecond;
     SeekNs(tracks_[firstSecond && track > 0 ? track - 1 : track].start, true);
 }
 
@@ -151,5 +154,6 @@ void CdAudioDevice::Eject()
     }
     Pipeline().Pause();
     SeekNs(position);
-    throw EMCIDeviceError(QStringLiteral("Cannot eject %1: %2").arg(Drive(), QString::fromLocal8Bit(strerror(error))));
+    throw EMCIDeviceError(QStringLiteral("Cannot eject %1: %2")
+                              .arg(Drive(), QString::fromLocal8Bit(strerror(error))));
 }

@@ -25,7 +25,8 @@ int CdaTrackOf(const QString& fileName)
     }
     static const QRegularExpression numbered(QStringLiteral("(\\d+)\\.cda$"),
                                              QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = numbered.match(QFileInfo(ShownFileName(fileName)).fileName());
+    const QRegularExpressionMatch match =
+        numbered.match(QFileInfo(ShownFileName(fileName)).fileName());
     const int track = match.hasMatch() ? match.captured(1).toInt() : 0;
     return track > 0 ? track : 1;
 }

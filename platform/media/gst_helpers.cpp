@@ -40,9 +40,9 @@ QByteArray FileUri(const QString& fileName)
     const QByteArray path = FileNameBytes(fileName);
     struct stat status;
     if (stat(path.constData(), &status) != 0)
-        throw EMCIDeviceError(QStringLiteral("Cannot open \"%1\": %2")
-                                  .arg(ShownFileName(fileName),
-                                       QString::fromLocal8Bit(strerror(errno))));
+        throw EMCIDeviceError(
+            QStringLiteral("Cannot open \"%1\": %2")
+                .arg(ShownFileName(fileName), QString::fromLocal8Bit(strerror(errno))));
     if (!S_ISREG(status.st_mode))
         throw EMCIDeviceError(QStringLiteral("\"%1\" is not a media file but a folder, a pipe, "
                                              "a socket or a device")
@@ -90,8 +90,7 @@ std::vector<GstElement*> FindElements(GstElement* bin,
             found.clear();
             gst_iterator_resync(elements);
             break;
-        default:
-            done = true;
+        default: done = true;
         }
     }
     g_value_unset(&item);

@@ -31,8 +31,8 @@ public:
     virtual void Open(const QString& fileName) = 0;
     virtual void Play() = 0; // returns at once
     virtual void Pause() = 0;
-    virtual void Stop() = 0;                    // waits
-    virtual void Seek(qint64 position) = 0;     // waits; leaves the device stopped
+    virtual void Stop() = 0;                // waits
+    virtual void Seek(qint64 position) = 0; // waits; leaves the device stopped
     virtual TMPModes Mode() = 0;
     virtual qint64 Position() = 0;
     virtual qint64 Length() = 0;

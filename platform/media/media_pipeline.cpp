@@ -89,14 +89,12 @@ GstBusSyncReply MediaPipeline::Filter(GstBus*, GstMessage* message, gpointer)
     case GST_MESSAGE_EOS:
     case GST_MESSAGE_ERROR:
     case GST_MESSAGE_TOC:
-    case GST_MESSAGE_DURATION_CHANGED:
-        return GST_BUS_PASS;
+    case GST_MESSAGE_DURATION_CHANGED: return GST_BUS_PASS;
     case GST_MESSAGE_ELEMENT:
         if (gst_is_missing_plugin_message(message))
             return GST_BUS_PASS;
         break;
-    default:
-        break;
+    default: break;
     }
     // A dropped message is the handler's to free; it holds its sender.
     gst_message_unref(message);
@@ -119,9 +117,7 @@ void MediaPipeline::Drain()
 void MediaPipeline::Handle(GstMessage* message)
 {
     switch (GST_MESSAGE_TYPE(message)) {
-    case GST_MESSAGE_EOS:
-        ended_ = true;
-        break;
+    case GST_MESSAGE_EOS: ended_ = true; break;
     case GST_MESSAGE_ERROR:
         if (failure_.isEmpty()) {
             GError* error = nullptr;
@@ -141,16 +137,13 @@ void MediaPipeline::Handle(GstMessage* message)
             g_free(description);
         }
         break;
-    case GST_MESSAGE_DURATION_CHANGED:
-        duration_ = -1;
-        break;
+    case GST_MESSAGE_DURATION_CHANGED: duration_ = -1; break;
     case GST_MESSAGE_TOC:
         if (toc_)
             gst_message_unref(toc_);
         toc_ = gst_message_ref(message);
         break;
-    default:
-        break;
+    default: break;
     }
     gst_message_unref(message);
 }
@@ -174,21 +167,23 @@ void MediaPipeline::Raise(const QString& fallback, GstClockTime wait)
     // A state change can fail a moment before the element that failed has
     // posted its error; its words are worth that moment.
     if (failure_.isEmpty() && missing_.isEmpty()) {
-        if (GstMessage* error =
-                gst_bus_timed_pop_filtered(bus_, qMin<GstClockTime>(wait, GST_SECOND), GST_MESSAGE_ERROR))
+        if (GstMessage* error = gst_bus_timed_pop_filtered(
+                bus_, qMin<GstClockTime>(wait, GST_SECOND), GST_MESSAGE_ERROR))
             Handle(error);
     }
     // A missing decoder makes GStreamer say only that a plug-in is missing;
     // the user needs to know which one.
     if (!missing_.isEmpty())
-        throw EMCIDeviceError(missing_.join(QStringLiteral(", ")) + QStringLiteral(" is not installed"));
+        throw EMCIDeviceError(missing_.join(QStringLiteral(", "))
+                              + QStringLiteral(" is not installed"));
     throw EMCIDeviceError(failure_.isEmpty() ? fallback : failure_);
 }
 
 void MediaPipeline::WaitForState()
 {
     const GstClockTime start = gst_util_get_timestamp();
-    const GstStateChangeReturn result = gst_element_get_state(pipeline_, nullptr, nullptr, StateWait);
+    const GstStateChangeReturn result =
+        gst_element_get_state(pipeline_, nullptr, nullptr, StateWait);
     // The user waits no longer for the error's words than for the medium.
     const GstClockTime left = StateWait - qMin(StateWait, gst_util_get_timestamp() - start);
     switch (result) {
@@ -204,8 +199,7 @@ void MediaPipeline::WaitForState()
         Raise(QStringLiteral("The device did not answer within %1 seconds")
                   .arg(StateWait / GST_SECOND),
               left);
-    default:
-        Raise(QStringLiteral("Unknown error code"), left);
+    default: Raise(QStringLiteral("Unknown error code"), left);
     }
 }
 

@@ -2,8 +2,8 @@
 
 #include <QString>
 #include <QStringList>
-#include <gst/gst.h>
 
+#include <gst/gst.h>
 #include <mutex>
 #include <vector>
 
@@ -28,7 +28,7 @@ public:
     // Brings the pipeline to PAUSED and waits; raises EMCIDeviceError with
     // GStreamer's text when it cannot.
     void Pause();
-    void Play(); // returns at once
+    void Play();     // returns at once
     void Shutdown(); // back to NULL: the medium and its output are released
     // A flushing, accurate seek; waits for the pipeline to settle there. The
     // medium then ends at `stop`, or at its own end when that is -1.
@@ -39,9 +39,9 @@ public:
     bool WaitForEnd();
 
     bool Playing() const { return target_ == GST_STATE_PLAYING; }
-    gint64 Position();        // -1 when unknown
-    gint64 Duration();        // -1 while unknown; as known at the last Drain
-    GstMessage* TakeToc();    // the medium's table of contents, or null
+    gint64 Position();     // -1 when unknown
+    gint64 Duration();     // -1 while unknown; as known at the last Drain
+    GstMessage* TakeToc(); // the medium's table of contents, or null
 
     // Reads what the pipeline posted since the last call.
     void Drain();

@@ -56,7 +56,8 @@ gint64 MpegVideoDevice::ClockLength() const
         return -1;
     const qint64 size = file.size();
     const QByteArray head = file.read(size <= 2 * Stretch ? size : Stretch);
-    const QByteArray tail = head.size() == size || !file.seek(size - Stretch) ? head : file.read(Stretch);
+    const QByteArray tail =
+        head.size() == size || !file.seek(size - Stretch) ? head : file.read(Stretch);
     return ProgramStreamLength(head, tail, size, rateNumerator_ > 0 ? StepLength() : 0);
 }
 

@@ -12,7 +12,8 @@ PipelineDevice::PipelineDevice(const DeviceSettings& settings, TMPTimeFormats fo
     InitGStreamer();
     // Without an event loop nothing is held: every question asks GStreamer.
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
-        awake_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [this] { Forget(); });
+        awake_ =
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [this] { Forget(); });
 }
 
 PipelineDevice::~PipelineDevice()
@@ -79,7 +80,8 @@ gint64 PipelineDevice::StepLength() const
 GstElement* PipelineDevice::MakePlaybin(const QString& fileName) const
 {
     const QByteArray uri = FileUri(fileName);
-    GstElement* playbin = GST_ELEMENT(gst_object_ref_sink(gst_element_factory_make("playbin", nullptr)));
+    GstElement* playbin =
+        GST_ELEMENT(gst_object_ref_sink(gst_element_factory_make("playbin", nullptr)));
     g_object_set(playbin, "uri", uri.constData(), nullptr);
     // The player sets no volume, and GStreamer 1.22's playbin never frees the
     // volume element it adds for one.
@@ -184,9 +186,11 @@ QString PipelineDevice::Failure()
     if (pipeline_->Failure().isEmpty() && pipeline_->Ended() && fileSize_ >= 0) {
         const qint64 size = RegularFileSize(fileName_);
         if (size < 0)
-            return QStringLiteral("\"%1\" was removed while it played").arg(ShownFileName(fileName_));
+            return QStringLiteral("\"%1\" was removed while it played")
+                .arg(ShownFileName(fileName_));
         if (size < fileSize_)
-            return QStringLiteral("\"%1\" was cut short while it played").arg(ShownFileName(fileName_));
+            return QStringLiteral("\"%1\" was cut short while it played")
+                .arg(ShownFileName(fileName_));
     }
     return pipeline_->Failure();
 }

@@ -5,6 +5,7 @@
 #include "platform/media/media_pipeline.h"
 
 #include <QObject>
+
 #include <memory>
 
 // A media device over one GStreamer pipeline. It keeps the medium's time in

@@ -23,18 +23,18 @@ quint8 At(QByteArrayView bytes, qsizetype at)
 // the bytes or its marker bits are not set.
 qint64 TimeStamp(QByteArrayView bytes, qsizetype at)
 {
-    if (at + 5 > bytes.size() || !(At(bytes, at) & 1) || !(At(bytes, at + 2) & 1) ||
-        !(At(bytes, at + 4) & 1))
+    if (at + 5 > bytes.size() || !(At(bytes, at) & 1) || !(At(bytes, at + 2) & 1)
+        || !(At(bytes, at + 4) & 1))
         return -1;
-    return qint64(At(bytes, at) >> 1 & 7) << 30 | qint64(At(bytes, at + 1)) << 22 |
-           qint64(At(bytes, at + 2) >> 1) << 15 | qint64(At(bytes, at + 3)) << 7 |
-           At(bytes, at + 4) >> 1;
+    return qint64(At(bytes, at) >> 1 & 7) << 30 | qint64(At(bytes, at + 1)) << 22
+           | qint64(At(bytes, at + 2) >> 1) << 15 | qint64(At(bytes, at + 3)) << 7
+           | At(bytes, at + 4) >> 1;
 }
 
 struct Pack {
-    qint64 scr;      // system clock, in ticks
-    qint64 muxRate;  // bytes a second
-    qsizetype size;  // of the pack header
+    qint64 scr;     // system clock, in ticks
+    qint64 muxRate; // bytes a second
+    qsizetype size; // of the pack header
 };
 
 // The pack header whose start code is at `at`.
@@ -47,18 +47,20 @@ std::optional<Pack> ReadPack(QByteArrayView bytes, qsizetype at)
     if ((first & 0xc0) == 0x40) { // MPEG-2
         if (!(first & 4) || !(At(bytes, p + 2) & 4) || !(At(bytes, p + 4) & 4))
             return std::nullopt;
-        const qint64 scr = qint64(first >> 3 & 7) << 30 | qint64(first & 3) << 28 |
-                           qint64(At(bytes, p + 1)) << 20 | qint64(At(bytes, p + 2) >> 3) << 15 |
-                           qint64(At(bytes, p + 2) & 3) << 13 | qint64(At(bytes, p + 3)) << 5 |
-                           At(bytes, p + 4) >> 3;
-        const qint64 rate = qint64(At(bytes, p + 6)) << 14 | At(bytes, p + 7) << 6 | At(bytes, p + 8) >> 2;
+        const qint64 scr = qint64(first >> 3 & 7) << 30 | qint64(first & 3) << 28
+                           | qint64(At(bytes, p + 1)) << 20 | qint64(At(bytes, p + 2) >> 3) << 15
+                           | qint64(At(bytes, p + 2) & 3) << 13 | qint64(At(bytes, p + 3)) << 5
+                           | At(bytes, p + 4) >> 3;
+        const qint64 rate =
+            qint64(At(bytes, p + 6)) << 14 | At(bytes, p + 7) << 6 | At(bytes, p + 8) >> 2;
         return Pack{scr, rate * 50, 14 + (At(bytes, p + 9) & 7)};
     }
     if ((first & 0xf0) == 0x20) { // MPEG-1
         const qint64 scr = TimeStamp(bytes, p);
         if (scr < 0)
             return std::nullopt;
-        const qint64 rate = qint64(At(bytes, p + 5) & 0x7f) << 15 | At(bytes, p + 6) << 7 | At(bytes, p + 7) >> 1;
+        const qint64 rate =
+            qint64(At(bytes, p + 5) & 0x7f) << 15 | At(bytes, p + 6) << 7 | At(bytes, p + 7) >> 1;
         return Pack{scr, rate * 50, 12};
     }
     return std::nullopt;
@@ -118,7 +120,8 @@ Clock ReadClock(QByteArrayView bytes)
                     clock.firstPts = clock.firstPts < 0 ? pts : std::min(clock.firstPts, pts);
                     clock.lastPts = std::max(clock.lastPts, pts);
                     if (!clock.restarts) {
-                        clock.runFirstPts = clock.runFirstPts < 0 ? pts : std::min(clock.runFirstPts, pts);
+                        clock.runFirstPts =
+                            clock.runFirstPts < 0 ? pts : std::min(clock.runFirstPts, pts);
                         clock.runLastPts = std::max(clock.runLastPts, pts);
                     }
                 }
@@ -144,7 +147,8 @@ qint64 ProgramStreamLength(QByteArrayView head, QByteArrayView tail, qint64 file
     const qint64 span = end.lastPts - start.firstPts;
     // The start's first run of one clock, in nanoseconds and bytes: the
     // stream's own rate.
-    const double runNs = double(start.runLastPts - start.runFirstPts) * 1e9 / ClockRate + lastFrameNs;
+    const double runNs =
+        double(start.runLastPts - start.runFirstPts) * 1e9 / ClockRate + lastFrameNs;
     const double byteRate = runNs > 0 ? start.runBytes * 1e9 / runNs : 0;
     // A clock that goes back where it was read, or ends before it begins,
     // starts anew somewhere. Between the two stretches, where nothing was
@@ -154,8 +158,8 @@ qint64 ProgramStreamLength(QByteArrayView head, QByteArrayView tail, qint64 file
     // short) starts anew there.
     const bool seenWhole = head.size() >= fileSize;
     const double fastest = std::max<double>({double(start.muxRate), double(end.muxRate), byteRate});
-    const bool oneClock = !start.restarts && !end.restarts && span > 0 &&
-                          (seenWhole || fileSize / 2 <= double(span) / ClockRate * fastest);
+    const bool oneClock = !start.restarts && !end.restarts && span > 0
+                          && (seenWhole || fileSize / 2 <= double(span) / ClockRate * fastest);
     if (oneClock)
         return span * 100'000 / 9 + lastFrameNs; // 90 kHz ticks to nanoseconds
     // A damaged first clip may claim a rate that makes the length beyond counting.

@@ -4,6 +4,7 @@
 #include "platform/media/sound_font.h"
 
 #include <QFile>
+
 #include <gmodule.h>
 #include <malloc.h>
 
@@ -36,9 +37,9 @@ GstElement* SequencerDevice::Build(const QString& fileName)
 {
     // Without a soundfont FluidSynth plays silence and GStreamer calls that a
     // success; say so instead.
-    const QString font = FindSoundFont(settings_.soundFontFolders.isEmpty()
-                                           ? SystemSoundFontFolders()
-                                           : settings_.soundFontFolders);
+    const QString font =
+        FindSoundFont(settings_.soundFontFolders.isEmpty() ? SystemSoundFontFolders()
+                                                           : settings_.soundFontFolders);
     if (font.isEmpty())
         throw EMCIDeviceError(QStringLiteral(
             "No General MIDI soundfont is installed; install the package timgm6mb-soundfont "
@@ -72,6 +73,7 @@ void SequencerDevice::SetUpElement(GstElement*, GstElement* element, gpointer de
     // does not fit, then says that none is installed. Made ready here, before
     // GStreamer tries it, the synthesizer tells what was wrong.
     if (gst_element_set_state(element, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE)
-        sequencer->Pipeline().Refuse(QStringLiteral("The General MIDI soundfont %1 could not be read")
-                                         .arg(QFile::decodeName(sequencer->soundFont_)));
+        sequencer->Pipeline().Refuse(
+            QStringLiteral("The General MIDI soundfont %1 could not be read")
+                .arg(QFile::decodeName(sequencer->soundFont_)));
 }

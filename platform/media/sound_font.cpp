@@ -1,6 +1,7 @@
 #include "platform/media/sound_font.h"
 
 #include <QDir>
+
 #include <glib.h>
 
 QStringList SystemSoundFontFolders()

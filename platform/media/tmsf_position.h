@@ -23,7 +23,8 @@ struct TmsfPosition {
 
     static constexpr TmsfPosition Unpack(qint64 packed)
     {
-        return {int(packed & 0xff), int(packed >> 8 & 0xff), int(packed >> 16 & 0xff), int(packed >> 24 & 0xff)};
+        return {int(packed & 0xff), int(packed >> 8 & 0xff), int(packed >> 16 & 0xff),
+                int(packed >> 24 & 0xff)};
     }
 
     constexpr qint64 Pack() const
@@ -32,7 +33,10 @@ struct TmsfPosition {
     }
 
     // How many frames into the track.
-    constexpr qint64 Frames() const { return (qint64(minutes) * 60 + seconds) * FramesPerSecond + frames; }
+    constexpr qint64 Frames() const
+    {
+        return (qint64(minutes) * 60 + seconds) * FramesPerSecond + frames;
+    }
 
     friend constexpr bool operator==(const TmsfPosition&, const TmsfPosition&) = default;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+
 #include <gst/gst.h>
 
 // Where a device shows a video when no video sink is named: the player's own

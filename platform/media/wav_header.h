@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayView>
+
 #include <optional>
 
 // What the player needs of a WAV file to count its position in bytes of

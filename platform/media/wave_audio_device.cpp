@@ -49,8 +49,8 @@ void WaveAudioDevice::Ready()
 {
     if (!PastParserLimit(layout_))
         return;
-    knownLength_ = mediumEnd_ = gst_util_uint64_scale(layout_->dataBytes / layout_->blockAlign,
-                                                      GST_SECOND, layout_->rate);
+    knownLength_ = mediumEnd_ =
+        gst_util_uint64_scale(layout_->dataBytes / layout_->blockAlign, GST_SECOND, layout_->rate);
     // Unmoved, the parser would go on to play the chunks after the sound.
     SeekNs(0);
 }
