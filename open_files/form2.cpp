@@ -158,8 +158,11 @@ void TForm2::EnterPlayListMode()
 
 TModalResult TForm2::ShowModal()
 {
+    inShowModal_ = true;
     // exec() answers what SetModalResult gave done().
-    return TModalResult(exec());
+    const TModalResult result = TModalResult(exec());
+    inShowModal_ = false;
+    return result;
 }
 
 void TForm2::SetModalResult(TModalResult result)

@@ -52,6 +52,9 @@ public:
     void EnterPlayListMode();
     // Shows the window modally and answers how it closed, mrOk or mrCancel.
     TModalResult ShowModal();
+    // From the showing until ShowModal returns: the window may already be
+    // hidden while its modal loop hands out the last events.
+    bool InShowModal() const { return inShowModal_; }
     void SetModalResult(TModalResult result);
     // The file list's selected entry, a bare name in the current directory.
     QString ChosenFileName() const;
@@ -87,4 +90,5 @@ private:
 
     TForm1& form1_;
     TDragBand* dragBand_;
+    bool inShowModal_ = false;
 };

@@ -49,7 +49,9 @@ void TForm1::Timer1Timer()
         TrackCount = Form2->PlayListEntries().Count();
         // While the Open Files window is shown the list is still being built,
         // and OK loads it from its first entry: it is no list to step through.
-        if (MediaPlayer1->Mode() == mpStopped && TrackCount > 1 && !Form2->isVisible())
+        // A tick may still come after OK or Cancel has hidden the window and
+        // before the handler that showed it has gone on.
+        if (MediaPlayer1->Mode() == mpStopped && TrackCount > 1 && !Form2->InShowModal())
             AdvancePlayList();
     }
 }

@@ -33,6 +33,8 @@ private slots:
     void chosenTrackWaitsForPlay();
     void cancelledPlayListIsNeverReached_data();
     void cancelledPlayListIsNeverReached();
+    void tickAsTheOpenFilesWindowCloses_data();
+    void tickAsTheOpenFilesWindowCloses();
     void failedNextEntry();
     void stopPressedDuringATick_data();
     void stopPressedDuringATick();
@@ -507,6 +509,39 @@ void TestMonitor::stopPressedDuringATick()
     QCOMPARE(form1.MediaPlayer1->FileName(), loaded);
     QCOMPARE(form1.MediaPlayer1->Mode(), mpStopped);
     QCOMPARE(form1.TrackNumber, 1);
+}
+
+void TestMonitor::tickAsTheOpenFilesWindowCloses_data()
+{
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("OK") << true;
+    QTest::newRow("Cancel") << false;
+}
+
+// OK or Cancel hides the window at once, but its modal loop may still hand
+// out a tick before the handler that showed it goes on.
+void TestMonitor::tickAsTheOpenFilesWindowCloses()
+{
+    QFETCH(bool, ok);
+
+    PlayerWindows windows;
+    TForm1& form1 = windows.form1;
+    ScriptedDevices devices(*form1.MediaPlayer1);
+    windows.OpenSingleFile(SingleFile());
+    form1.PlayBtnClick();
+    devices.Current()->Finish();
+    QTRY_VERIFY(!form1.PlayBtn->Down());
+    const QStringList logAtEnd = devices.Log();
+
+    windows.WhenOpenFilesShows([&] {
+        windows.form2.ListBox1->addItems({One, Two});
+        windows.form2.SetModalResult(ok ? mrOk : mrCancel);
+        form1.Timer1Timer();
+    });
+    form1.PlayListBtnClick();
+    const QStringList heard = ok ? QStringList({"close", "open " + One}) : QStringList();
+    QCOMPARE(devices.Log().mid(logAtEnd.size()), heard);
+    QCOMPARE(form1.MediaPlayer1->Mode(), mpStopped);
 }
 
 QTEST_MAIN(TestMonitor)
