@@ -14,16 +14,17 @@ TFramePacer::TFramePacer(QWidget* window) : QObject(window), window_(window)
     // of its own, adds no wake-up: the wake-up that made the change paints it.
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
             [this] {
-                if (held_ && sincePaint_.elapsed() >= FrameMs())
+                if (held_ && sincePaint_.elapsed() >= IntervalMs())
                     PaintHeld();
             });
 }
 
-qint64 TFramePacer::FrameMs() const
+qint64 TFramePacer::IntervalMs() const
 {
+    constexpr qreal MostPerSecond = 30;
     const QScreen* screen = window_->screen();
     const qreal hertz = screen && screen->refreshRate() > 0 ? screen->refreshRate() : 60;
-    return qCeil(1000 / hertz);
+    return qCeil(1000 / qMin(hertz, MostPerSecond));
 }
 
 bool TFramePacer::eventFilter(QObject* watched, QEvent* event)
@@ -33,11 +34,11 @@ bool TFramePacer::eventFilter(QObject* watched, QEvent* event)
     // all the changes that follow it too.
     if (watched != window_ || event->type() != QEvent::UpdateRequest)
         return false;
-    const qint64 frameMs = FrameMs();
-    if (sincePaint_.isValid() && sincePaint_.elapsed() < frameMs) {
+    const qint64 intervalMs = IntervalMs();
+    if (sincePaint_.isValid() && sincePaint_.elapsed() < intervalMs) {
         held_ = true;
         if (!lastChance_.isActive())
-            lastChance_.start(2 * frameMs - sincePaint_.elapsed(), Qt::PreciseTimer, this);
+            lastChance_.start(2 * intervalMs - sincePaint_.elapsed(), Qt::PreciseTimer, this);
         return true;
     }
     held_ = false;

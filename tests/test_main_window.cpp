@@ -255,11 +255,11 @@ private slots:
         QCOMPARE(form.frameGeometry().center(), form.screen()->availableGeometry().center());
     }
 
-    // The monitor sets the position display a hundred times a second; the
-    // screen shows one frame in 1/refresh-rate s. Every text shows in the
-    // display at once, and what is painted keeps up to the last text, but
-    // never more than once a frame.
-    void displaysPaintAtMostOncePerFrameAndAlwaysTheLastText()
+    // The monitor sets the position display a hundred times a second. Every
+    // text shows in the display at once, and what is painted keeps up to the
+    // last text, but never more than once a frame of the screen nor more than
+    // 30 times a second.
+    void displaysPaintAtMostThirtyTimesASecondAndAlwaysTheLastText()
     {
         TForm1 form;
         form.show();
@@ -288,9 +288,9 @@ private slots:
             QCoreApplication::processEvents(); // where Qt would paint at once
         }
         QTRY_COMPARE(counter.painted, QStringLiteral("40:40"));
-        const double frameMs = 1000 / form.screen()->refreshRate();
+        const double intervalMs = 1000 / qMin(form.screen()->refreshRate(), 30.0);
         QVERIFY2(
-            counter.paints <= elapsed.elapsed() / frameMs + 1,
+            counter.paints <= elapsed.elapsed() / intervalMs + 1,
             qPrintable(
                 QStringLiteral("%1 paints in %2 ms").arg(counter.paints).arg(elapsed.elapsed())));
     }

@@ -24,6 +24,7 @@ MediaPipeline::~MediaPipeline()
     gst_bus_set_flushing(bus_, TRUE);
     if (toc_)
         gst_message_unref(toc_);
+    gst_query_unref(positionQuery_);
     gst_object_unref(bus_);
     gst_object_unref(pipeline_);
 }
@@ -263,9 +264,12 @@ gint64 MediaPipeline::Position()
     // As a bin answers: the furthest any of its sinks has played.
     gint64 furthest = -1;
     for (GstElement* sink : sinks_) {
+        gst_query_set_position(positionQuery_, GST_FORMAT_TIME, -1);
         gint64 position = -1;
-        if (gst_element_query_position(sink, GST_FORMAT_TIME, &position))
+        if (gst_element_query(sink, positionQuery_)) {
+            gst_query_parse_position(positionQuery_, nullptr, &position);
             furthest = qMax(furthest, position);
+        }
     }
     if (furthest < 0 && !gst_element_query_position(pipeline_, GST_FORMAT_TIME, &furthest))
         furthest = -1;

@@ -82,4 +82,6 @@ private:
     // a playbin for its position walks every bin down to them, several times
     // the work of asking them, and the monitor asks twice every 10 ms.
     std::vector<GstElement*> sinks_;
+    // Asked again and again: a new query is a new structure each 10 ms.
+    GstQuery* positionQuery_ = gst_query_new_position(GST_FORMAT_TIME);
 };
