@@ -3,6 +3,8 @@
 // moves, odd file names and the control's keys.
 
 #include "platform/errors.h"
+#include "platform/media/gst_helpers.h"
+#include "platform/media/sound_font.h"
 #include "platform/media/tmsf_position.h"
 #include "platform/media_player.h"
 #include "tests/fixtures/descriptors.h"
@@ -13,6 +15,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <gst/gst.h>
 
 // Writes a medium into the folder and returns its path.
 using Writer = std::function<QString(const QString& folder)>;
@@ -30,6 +33,32 @@ namespace {
 
 const WavFormat ShortWav{500, 8000, 1, 16};
 const qint64 ClipMs = 4000; // an MPEG clip of 100 frames at 25 a second
+
+// The sound of a MIDI file as FluidSynth renders it in GStreamer's plainest
+// pipeline, with the soundfont the player finds, written to `out`; false
+// when the pipeline did not play to its end.
+bool Synthesize(const QString& midi, const QString& out)
+{
+    InitGStreamer();
+    const QString description =
+        QStringLiteral("filesrc location=\"%1\" ! midiparse ! fluiddec soundfont=\"%2\" ! "
+                       "filesink location=\"%3\"")
+            .arg(midi, FindSoundFont(SystemSoundFontFolders()), out);
+    GstElement* pipeline = gst_parse_launch(description.toUtf8().constData(), nullptr);
+    if (!pipeline)
+        return false;
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* end = gst_bus_timed_pop_filtered(
+        bus, 30 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    const bool ended = end && GST_MESSAGE_TYPE(end) == GST_MESSAGE_EOS;
+    if (end)
+        gst_message_unref(end);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return ended;
+}
 
 } // namespace
 
@@ -51,6 +80,8 @@ private slots:
     void answersHoldUntilTheLoopRuns();
     void seekWaitsAndStops_data();
     void seekWaitsAndStops();
+    void midiSoundsAsTheSynthesizerRendersIt_data();
+    void midiSoundsAsTheSynthesizerRendersIt();
     void wavPastTwoGiBOpensWhole_data();
     void wavPastTwoGiBOpensWhole();
     void mpegLengthFromItsClock_data();
@@ -348,6 +379,35 @@ void TestMediaPlayer::seekWaitsAndStops()
     QCOMPARE(player->Position(), target);
     player->Rewind();
     QCOMPARE(player->Position(), 0);
+}
+
+void TestMediaPlayer::midiSoundsAsTheSynthesizerRendersIt_data()
+{
+    // Notes that start and end between midiparse's 10 ms ticks.
+    QTest::addColumn<QByteArray>("midi");
+    QTest::newRow("sounding from the start") << MidiBytes(9, 137);
+    QTest::newRow("after a rest") << MidiBytes(9, 137, 333);
+}
+
+void TestMediaPlayer::midiSoundsAsTheSynthesizerRendersIt()
+{
+    QFETCH(QByteArray, midi);
+    const QString file = WriteFile(folder_->path(), QStringLiteral("a.mid"), midi);
+    const QString expected = folder_->filePath(QStringLiteral("expected.raw"));
+    const QString heard = folder_->filePath(QStringLiteral("heard.raw"));
+    QVERIFY(Synthesize(file, expected));
+    auto player = std::make_unique<TMediaPlayer>(nullptr);
+    player->SetAudioSink(QStringLiteral("filesink location=\"%1\"").arg(heard));
+    player->SetFileName(file);
+    player->Open();
+    player->Play();
+    QTRY_COMPARE_WITH_TIMEOUT(player->Mode(), mpStopped, 10000);
+    player->Close();
+    const QByteArray sound = ReadBytes(expected);
+    QVERIFY(!sound.isEmpty());
+    const QByteArray played = ReadBytes(heard);
+    QCOMPARE(played.size(), sound.size());
+    QVERIFY(played == sound);
 }
 
 void TestMediaPlayer::wavPastTwoGiBOpensWhole_data()

@@ -26,6 +26,32 @@ void HoldInstpatch()
         reinterpret_cast<Init>(init)();
 }
 
+// midiparse moves the synthesizer on with a tick every 10 ms besides the
+// music's own events, and fluiddec renders the sound up to each as it comes:
+// a hundred buffers a second or more, each a trip through the converters, the
+// queue to the sink's thread and a wait on the sink's clock, which together
+// cost more than the synthesizing. FluidSynth renders in blocks of 64 frames
+// however many it is asked for, only as many blocks as the frames asked for
+// need, and an event sounds from the first block not yet rendered; so how the
+// frames are asked for changes no sample. fluiddec hears a tick only every
+// Chunk, and the sound goes on to the sink gathered into buffers of Chunk.
+constexpr GstClockTime Chunk = 100 * GST_MSECOND;
+constexpr guint8 MidiTick = 0xf9;
+
+// Runs on GStreamer's thread for every event before fluiddec reads it.
+GstPadProbeReturn ThinTicks(GstPad*, GstPadProbeInfo* info, gpointer)
+{
+    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    guint8 status = 0;
+    // The first event after a start or a seek is where fluiddec starts to
+    // render from.
+    if (GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DISCONT)
+        || gst_buffer_extract(buffer, 0, &status, 1) != 1 || status != MidiTick
+        || GST_BUFFER_PTS(buffer) % Chunk == 0)
+        return GST_PAD_PROBE_OK;
+    return GST_PAD_PROBE_DROP;
+}
+
 } // namespace
 
 SequencerDevice::SequencerDevice(const DeviceSettings& settings)
@@ -49,6 +75,10 @@ GstElement* SequencerDevice::Build(const QString& fileName)
     Q_UNUSED(instpatchHeld);
     GstElement* playbin = MakePlaybin(fileName);
     g_signal_connect(playbin, "element-setup", G_CALLBACK(SetUpElement), this);
+    if (GstElement* gather = gst_element_factory_make("audiobuffersplit", nullptr)) {
+        g_object_set(gather, "output-buffer-duration", int(Chunk / GST_MSECOND), 1000, nullptr);
+        g_object_set(playbin, "audio-filter", gather, nullptr);
+    }
     return playbin;
 }
 
@@ -68,6 +98,9 @@ void SequencerDevice::SetUpElement(GstElement*, GstElement* element, gpointer de
         return;
     auto* sequencer = static_cast<SequencerDevice*>(device);
     g_object_set(element, "soundfont", sequencer->soundFont_.constData(), nullptr);
+    GstPad* events = gst_element_get_static_pad(element, "sink");
+    gst_pad_add_probe(events, GST_PAD_PROBE_TYPE_BUFFER, ThinTicks, nullptr, nullptr);
+    gst_object_unref(events);
     // FluidSynth reads the soundfont as the synthesizer gets ready, and
     // GStreamer takes a synthesizer that cannot get ready for a decoder that
     // does not fit, then says that none is installed. Made ready here, before
