@@ -264,7 +264,6 @@ gint64 MediaPipeline::Position()
     // As a bin answers: the furthest any of its sinks has played.
     gint64 furthest = -1;
     for (GstElement* sink : sinks_) {
-        gst_query_set_position(positionQuery_, GST_FORMAT_TIME, -1);
         gint64 position = -1;
         if (gst_element_query(sink, positionQuery_)) {
             gst_query_parse_position(positionQuery_, nullptr, &position);
