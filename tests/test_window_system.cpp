@@ -70,7 +70,8 @@ private slots:
     void aSecondStartWithoutDisplayStaysSilent()
     {
         auto first = Start({{"QT_QPA_PLATFORM", "offscreen"}});
-        QTRY_VERIFY(Loaded(*first, "libqoffscreen"));
+        // A sanitized build on a busy machine can take seconds to get there.
+        QTRY_VERIFY_WITH_TIMEOUT(Loaded(*first, "libqoffscreen"), 30000);
         auto second = Start({});
         QVERIFY(second->waitForFinished(10000));
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
@@ -90,7 +91,8 @@ private slots:
         const QString display = ":" + QString::fromLatin1(server.readLine().trimmed());
 
         auto start = Start({{"DISPLAY", display}});
-        QTRY_VERIFY(Loaded(*start, "libqxcb") || start->state() != QProcess::Running);
+        QTRY_VERIFY_WITH_TIMEOUT(Loaded(*start, "libqxcb") || start->state() != QProcess::Running,
+                                 30000);
         QVERIFY2(start->state() == QProcess::Running, start->readAllStandardError().constData());
         start->kill();
         start->waitForFinished(5000);
