@@ -3,7 +3,6 @@
 // moves, odd file names and the control's keys.
 
 #include "platform/errors.h"
-#include "platform/media/gst_helpers.h"
 #include "platform/media/sound_font.h"
 #include "platform/media/tmsf_position.h"
 #include "platform/media_player.h"
@@ -15,7 +14,6 @@
 #include <QtTest>
 
 #include <functional>
-#include <gst/gst.h>
 
 // Writes a medium into the folder and returns its path.
 using Writer = std::function<QString(const QString& folder)>;
@@ -35,29 +33,14 @@ const WavFormat ShortWav{500, 8000, 1, 16};
 const qint64 ClipMs = 4000; // an MPEG clip of 100 frames at 25 a second
 
 // The sound of a MIDI file as FluidSynth renders it in GStreamer's plainest
-// pipeline, with the soundfont the player finds, written to `out`; false
-// when the pipeline did not play to its end.
-bool Synthesize(const QString& midi, const QString& out)
+// pipeline, with the soundfont the player finds, written to `out`.
+void Synthesize(const QString& midi, const QString& out)
 {
-    InitGStreamer();
     const QString description =
         QStringLiteral("filesrc location=\"%1\" ! midiparse ! fluiddec soundfont=\"%2\" ! "
-                       "filesink location=\"%3\"")
-            .arg(midi, FindSoundFont(SystemSoundFontFolders()), out);
-    GstElement* pipeline = gst_parse_launch(description.toUtf8().constData(), nullptr);
-    if (!pipeline)
-        return false;
-    gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    GstBus* bus = gst_element_get_bus(pipeline);
-    GstMessage* end = gst_bus_timed_pop_filtered(
-        bus, 30 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-    const bool ended = end && GST_MESSAGE_TYPE(end) == GST_MESSAGE_EOS;
-    if (end)
-        gst_message_unref(end);
-    gst_object_unref(bus);
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    gst_object_unref(pipeline);
-    return ended;
+                       "filesink name=out")
+            .arg(midi, FindSoundFont(SystemSoundFontFolders()));
+    RenderToFile(description.toUtf8().constData(), out);
 }
 
 } // namespace
@@ -395,7 +378,7 @@ void TestMediaPlayer::midiSoundsAsTheSynthesizerRendersIt()
     const QString file = WriteFile(folder_->path(), QStringLiteral("a.mid"), midi);
     const QString expected = folder_->filePath(QStringLiteral("expected.raw"));
     const QString heard = folder_->filePath(QStringLiteral("heard.raw"));
-    QVERIFY(Synthesize(file, expected));
+    Synthesize(file, expected);
     auto player = std::make_unique<TMediaPlayer>(nullptr);
     player->SetAudioSink(QStringLiteral("filesink location=\"%1\"").arg(heard));
     player->SetFileName(file);
