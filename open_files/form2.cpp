@@ -11,6 +11,7 @@
 #include "platform/filter_combo_box.h"
 #include "platform/form.h"
 #include "platform/image.h"
+#include "platform/list_box.h"
 #include "platform/media_player.h"
 #include "platform/regions.h"
 #include "platform/system_tree_view.h"
@@ -59,7 +60,9 @@ TForm2::TForm2(TForm1& form1)
     setFixedSize(484, 311);
     setAttribute(Qt::WA_TranslucentBackground);
     setFont(form1.font());
-    setWindowTitle(QStringLiteral("Form2"));
+    // Never drawn, but what screen readers, window lists and compositors
+    // call the window.
+    setWindowTitle(QStringLiteral("Open Files"));
 
     Image1 = new TImage(this);
     Image1->SetPicture(QStringLiteral(":/skin/open_files.png"));
@@ -83,10 +86,9 @@ TForm2::TForm2(TForm1& form1)
     AccessBtn5 = CreateButton(QStringLiteral("Add All"), {328, 285, 59, 15}, false);
     AccessBtn6 = CreateButton(QStringLiteral("Clear"), {392, 285, 55, 15}, false);
 
-    ListBox1 = new QListWidget(this);
+    ListBox1 = new TListBox(this);
     ListBox1->setGeometry(226, 200, 241, 73);
-    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
-    ListBox1->setUniformItemSizes(true);
+    ListBox1->setAccessibleName(QStringLiteral("Play list"));
 
     FilterComboBox1 = new TFilterComboBox(this);
     FilterComboBox1->setGeometry(96, 10, 169, 21);
@@ -94,10 +96,12 @@ TForm2::TForm2(TForm1& form1)
     SystemTreeView1 = new TSystemTreeView(this);
     SystemTreeView1->setGeometry(16, 54, 209, 220);
     SystemTreeView1->setIndentation(19);
+    SystemTreeView1->setAccessibleName(QStringLiteral("Folders"));
 
     FileListBox1 = new TFileListBox(this);
     FileListBox1->setGeometry(226, 54, 241, 143);
     FileListBox1->SetMask(QStringLiteral("*.mid"));
+    FileListBox1->setAccessibleName(QStringLiteral("Files"));
 
     FilterComboBox1->SetFilter(FileTypes);
     FilterComboBox1->SetFileList(FileListBox1);
@@ -178,8 +182,8 @@ QString TForm2::ChosenFileName() const
 void TForm2::showEvent(QShowEvent* event)
 {
     GuardShow(event, [this] {
-        // Taskbars that list dialogs would show it as "Form2"; it belongs to
-        // the main window, whose own entry is hidden.
+        // Taskbars that list dialogs would show it; it belongs to the main
+        // window, whose own entry is hidden.
         SetSkipTaskbar(this, true);
         FormShow();
     });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/drag_band.h"
+#include "platform/list_box.h"
 
 #include <QDialog>
 
@@ -43,7 +44,7 @@ public:
     TAccessBtn* AccessBtn4; // Delete
     TAccessBtn* AccessBtn5; // Add All
     TAccessBtn* AccessBtn6; // Clear
-    QListWidget* ListBox1;
+    TListBox* ListBox1;
     TFilterComboBox* FilterComboBox1;
     TSystemTreeView* SystemTreeView1;
     TFileListBox* FileListBox1;

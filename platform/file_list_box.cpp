@@ -109,11 +109,7 @@ QString FileNameAt(const QListWidget* list, int row)
     return exact.isValid() ? exact.toString() : entry->text();
 }
 
-TFileListBox::TFileListBox(QWidget* parent) : QListWidget(parent), directory_(CurrentFolder())
-{
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setUniformItemSizes(true);
-}
+TFileListBox::TFileListBox(QWidget* parent) : TListBox(parent), directory_(CurrentFolder()) {}
 
 void TFileListBox::SetDirectory(const QString& folder)
 {
@@ -177,5 +173,5 @@ void TFileListBox::showEvent(QShowEvent* event)
 {
     if (!read_)
         TApplication::Guard([this] { Read(directory_); });
-    QListWidget::showEvent(event);
+    TListBox::showEvent(event);
 }

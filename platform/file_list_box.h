@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/list_box.h"
+
 #include <QListWidget>
 
 // Lists of file names or paths. A name may hold control characters, a newline
@@ -20,7 +22,7 @@ QString FileNameAt(const QListWidget* list, int row); // empty past the end
 // and the current directory as they were. The list is read when it is first
 // shown, and then only when its folder or mask changes; no entry is selected
 // after a reading.
-class TFileListBox : public QListWidget {
+class TFileListBox : public TListBox {
     Q_OBJECT
 public:
     explicit TFileListBox(QWidget* parent);

@@ -11,6 +11,12 @@ TMediaPlayer::TMediaPlayer(QWidget* parent)
     : QWidget(parent), factory_(CreateDevice), videoWindow_(new TVideoWindow(this))
 {
     setFocusPolicy(Qt::StrongFocus);
+    // The window's one focusable control: the screen reader's only way to
+    // learn what its keys do.
+    setAccessibleName(QStringLiteral("Player"));
+    setAccessibleDescription(
+        QStringLiteral("Space runs the selected command, at first Play. Left and Right select "
+                       "Play, Pause, Stop, Next, Previous, Step, Back, Record or Eject."));
     settings_.videoOutput = videoWindow_;
     // Closing the video window stops the video where it is, as a pause: the
     // device stays open and the next Play goes on, and the monitor, which

@@ -27,6 +27,9 @@ public:
     // Until it has been read, a folder is taken to have sub-folders.
     bool hasChildren(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    // The tree shows no header, and screen readers, which read it even so,
+    // find nothing in it (Qt's default would number the column "1").
+    QVariant headerData(int, Qt::Orientation, int) const override { return {}; }
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     // A finished in-place edit: renames the folder, or shows why it cannot.
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
