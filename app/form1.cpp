@@ -1,5 +1,6 @@
 #include "app/form1.h"
 
+#include "app/about_text.h"
 #include "app/face_layout.h"
 #include "platform/application.h"
 #include "platform/drag_band.h"
@@ -12,15 +13,16 @@
 #include "platform/regions.h"
 #include "platform/track_bar.h"
 
-#include <QLabel>
 #include <QTimer>
 
 namespace {
 
-// The skin's displays: lime on the dark fields of the face.
-QLabel* CreateDisplay(QWidget* parent, QRect geometry, const QString& text, Qt::Alignment align)
+// The skin's displays: lime on the dark fields of the face. Screen readers
+// read a display's text as its name: what it is goes in its description.
+TDisplay* CreateDisplay(QWidget* parent, QRect geometry, const QString& text,
+                        const QString& description, Qt::Alignment align)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new TDisplay(parent, text, description);
     label->setGeometry(geometry);
     // Fixed in size, a label does not ask its window to lay out anew at
     // every change of its text, a hundred times a second while playing.
@@ -30,6 +32,20 @@ QLabel* CreateDisplay(QWidget* parent, QRect geometry, const QString& text, Qt::
     palette.setColor(QPalette::WindowText, QColor(0x00, 0xff, 0x00));
     label->setPalette(palette);
     return label;
+}
+
+// The About picture's text as a screen reader reads it: its lines one after
+// the other, and the dots between their items read as commas.
+QString AboutDescription()
+{
+    QStringList lines;
+    for (const char* line : {AboutText.title, AboutText.kinds, AboutText.version}) {
+        QStringList items = QString::fromUtf8(line).split(QChar(0x00b7));
+        for (QString& item : items)
+            item = item.trimmed();
+        lines << items.join(QStringLiteral(", "));
+    }
+    return lines.join(QStringLiteral(". ")) + QLatin1Char('.');
 }
 
 } // namespace
@@ -53,12 +69,10 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
 
     Image1 = new TImage(this);
     Image1->SetPicture(QStringLiteral(":/skin/face.png"));
-    Label1 = CreateDisplay(this, {24, 60, 129, 13}, QStringLiteral("__"), Qt::AlignLeft);
-    Label2 = CreateDisplay(this, {170, 60, 65, 13}, QStringLiteral("0000:0000"), Qt::AlignHCenter);
-    // Screen readers read a label's text as its name, and only so: what the
-    // displays are goes in their descriptions.
-    Label1->setAccessibleDescription(QStringLiteral("Track"));
-    Label2->setAccessibleDescription(QStringLiteral("Position and length"));
+    Label1 = CreateDisplay(this, {24, 60, 129, 13}, QStringLiteral("__"), QStringLiteral("Track"),
+                           Qt::AlignLeft);
+    Label2 = CreateDisplay(this, {170, 60, 65, 13}, QStringLiteral("0000:0000"),
+                           QStringLiteral("Position and length"), Qt::AlignHCenter);
     ImageButton1 = CreateButton(MinimizeButton);
     ImageButton2 = CreateButton(AboutButton);
     ImageButton2->SetCheckBtn(true);
@@ -81,6 +95,8 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
     PlayListBtn = CreateButton(PlayListButton);
     Image2 = new TImage(this);
     Image2->SetPicture(QStringLiteral(":/skin/about.png"));
+    Image2->setAccessibleName(QStringLiteral("About Tunovar"));
+    Image2->setAccessibleDescription(AboutDescription());
     Image2->move(0, 192);
     Image2->hide();
 

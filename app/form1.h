@@ -1,10 +1,10 @@
 #pragma once
 
+#include "platform/display.h"
 #include "platform/drag_band.h"
 
 #include <QWidget>
 
-class QLabel;
 class QTimer;
 class TDragBand;
 struct TFaceButton;
@@ -24,8 +24,8 @@ public:
 
     // Controls, in creation order, which is also their stacking order.
     TImage* Image1;
-    QLabel* Label1;
-    QLabel* Label2;
+    TDisplay* Label1;
+    TDisplay* Label2;
     TImageButton* ImageButton1;
     TImageButton* ImageButton2;
     TImageButton* ImageButton3;

@@ -1,6 +1,6 @@
 #include "platform/access_btn.h"
 
-#include "platform/button_accessible.h"
+#include "platform/accessibility.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,7 +17,7 @@ TAccessBtn::TAccessBtn(QWidget* parent) : QAbstractButton(parent)
 {
     setFocusPolicy(Qt::NoFocus);
     setMouseTracking(true);
-    InstallButtonAccessibility();
+    InstallAccessibility();
     connect(this, &QAbstractButton::clicked, this, &TAccessBtn::Click);
 }
 

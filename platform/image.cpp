@@ -1,10 +1,14 @@
 #include "platform/image.h"
 
+#include "platform/accessibility.h"
 #include "platform/regions.h"
 
 #include <QPainter>
 
-TImage::TImage(QWidget* parent) : QWidget(parent) {}
+TImage::TImage(QWidget* parent) : QWidget(parent)
+{
+    InstallAccessibility();
+}
 
 void TImage::SetPicture(const QString& fileName)
 {

@@ -1,6 +1,6 @@
 #include "platform/image_button.h"
 
-#include "platform/button_accessible.h"
+#include "platform/accessibility.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -8,7 +8,7 @@
 TImageButton::TImageButton(QWidget* parent) : QAbstractButton(parent)
 {
     setFocusPolicy(Qt::NoFocus);
-    InstallButtonAccessibility();
+    InstallAccessibility();
     // QAbstractButton's click(), which a screen reader's press runs.
     connect(this, &QAbstractButton::clicked, this, &TImageButton::Press);
 }

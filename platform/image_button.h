@@ -7,7 +7,7 @@
 // A picture button: it draws nothing while up, so the skin beneath shows
 // through, and its pressed picture while down. It takes no keyboard focus.
 // Its pressed state is the button's own: checked for a toggle, down for a
-// plain button, so screen readers see it (platform/button_accessible.h).
+// plain button, so screen readers see it (platform/accessibility.h).
 class TImageButton : public QAbstractButton {
     Q_OBJECT
 public:

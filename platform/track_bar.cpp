@@ -5,15 +5,41 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 
-TTrackBar::TTrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent)
+TTrackBar::TTrackBar(QWidget* parent)
+    : QSlider(Qt::Horizontal, parent), announcer_(this, 1000, [this] { setValue(position_); })
 {
     setTickPosition(QSlider::TicksBelow);
     SpaceTickMarks();
 }
 
+void TTrackBar::SetPosition(int position)
+{
+    position = qBound(minimum(), position, maximum());
+    if (position == position_)
+        return;
+    position_ = position;
+    RepaintIfThumbMoved();
+    announcer_.Changed();
+}
+
+void TTrackBar::initStyleOption(QStyleOptionSlider* option) const
+{
+    QSlider::initStyleOption(option);
+    option->sliderPosition = position_;
+    option->sliderValue = position_;
+}
+
 int TTrackBar::ThumbPixel() const
 {
-    return QStyle::sliderPositionFromValue(minimum(), maximum(), value(), width());
+    return QStyle::sliderPositionFromValue(minimum(), maximum(), position_, width());
+}
+
+void TTrackBar::RepaintIfThumbMoved()
+{
+    if (ThumbPixel() == paintedThumb_)
+        return;
+    paintedThumb_ = ThumbPixel();
+    update();
 }
 
 void TTrackBar::SpaceTickMarks()
@@ -25,10 +51,15 @@ void TTrackBar::SpaceTickMarks()
 
 void TTrackBar::sliderChange(SliderChange change)
 {
-    if (change == SliderRangeChange)
+    if (change == SliderRangeChange) {
         SpaceTickMarks();
-    if (change == SliderValueChange && ThumbPixel() == paintedThumb_)
+        position_ = qBound(minimum(), position_, maximum());
+    }
+    if (change == SliderValueChange) {
+        position_ = value();
+        RepaintIfThumbMoved();
         return;
+    }
     paintedThumb_ = ThumbPixel();
     QSlider::sliderChange(change);
 }
@@ -38,6 +69,18 @@ void TTrackBar::resizeEvent(QResizeEvent* event)
     SpaceTickMarks();
     paintedThumb_ = ThumbPixel();
     QSlider::resizeEvent(event);
+}
+
+void TTrackBar::mousePressEvent(QMouseEvent* event)
+{
+    setValue(position_);
+    QSlider::mousePressEvent(event);
+}
+
+void TTrackBar::keyPressEvent(QKeyEvent* event)
+{
+    setValue(position_);
+    QSlider::keyPressEvent(event);
 }
 
 void TTrackBar::changeEvent(QEvent* event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/announcer.h"
+
 #include <QPixmap>
 #include <QSlider>
 
@@ -12,25 +14,41 @@ class QStyleOptionSlider;
 // marks every 10 units would lie closer than a pixel (a track counted in
 // milliseconds or bytes), it marks every multiple of 10 that keeps them apart,
 // so painting does not grow with the length.
+//
+// Its position, which playback sets, shows at once; its value, which screen
+// readers read, follows the position at most once a second, as a slider's
+// value follows its thumb only on release when it does not track. A value
+// set from code, or by the user, shows at once and is told at once.
 class TTrackBar : public QSlider {
     Q_OBJECT
 public:
     explicit TTrackBar(QWidget* parent);
 
+    int Position() const { return position_; }
+    // Clamped to the bar's range, as a value is.
+    void SetPosition(int position);
+
 protected:
+    void initStyleOption(QStyleOptionSlider* option) const override;
     void sliderChange(SliderChange change) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // The user moves the bar from where it shows.
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     int ThumbPixel() const;
+    void RepaintIfThumbMoved();
     void SpaceTickMarks();
     void DrawTickMarks(QPainter& painter, const QStyleOptionSlider& option) const;
 
+    int position_ = 0;
     int paintedThumb_ = -1;
     // Hundreds of lines that change only with the range, the size or the
     // look, while the thumb moves several times a second: they are drawn once
     // into this picture, which is dropped when they may change.
     QPixmap tickMarks_;
+    TAnnouncer announcer_;
 };

@@ -8,7 +8,6 @@
 #include "platform/media_player.h"
 #include "platform/track_bar.h"
 
-#include <QLabel>
 #include <QTimer>
 
 #include <cmath>
@@ -70,7 +69,7 @@ void TForm1::ShowPlayingPosition()
         MediaPlayer1->SetTimeFormat(tfBytes);
         const qint64 length = MediaPlayer1->Length();
         SetBarMaximum(length);
-        TrackBar1->setValue(BarValue(MediaPlayer1->Position()));
+        TrackBar1->SetPosition(BarValue(MediaPlayer1->Position()));
         const qint64 current = MediaPlayer1->Position();
         percentage = Percentage(current, length);
         track = name + QStringLiteral("  %1%").arg(percentage);

@@ -8,7 +8,6 @@
 #include "platform/media_player.h"
 #include "platform/track_bar.h"
 
-#include <QLabel>
 #include <QListWidget>
 #include <QTimer>
 
@@ -88,7 +87,7 @@ void TForm1::LoadChosenTrack(const QString& fileName)
     Timer1->stop();
     PlayBtn->SetDown(false);
     OpenTrack(fileName);
-    TrackBar1->setValue(0);
+    TrackBar1->SetPosition(0);
     ShowLoadedTrack();
 }
 
@@ -154,7 +153,7 @@ void TForm1::StepTrack(int step)
     // on the track that the move, or the .cda entry just opened, chose.
     if (MediaPlayer1->TimeFormat() != tfTMSF)
         MediaPlayer1->SetPosition(0);
-    TrackBar1->setValue(0);
+    TrackBar1->SetPosition(0);
     if (inList)
         MediaPlayer1->Play();
 }

@@ -2,6 +2,7 @@
 // as PNG files into <outdir>. The build runs it, so the pictures always match
 // the window layouts they are drawn for, and nothing binary lives in the tree.
 
+#include "app/about_text.h"
 #include "app/face_layout.h"
 #include "open_files/outline.h"
 
@@ -452,7 +453,7 @@ QImage About()
     QFont titleFont = SkinFont(30, QFont::Bold);
     titleFont.setLetterSpacing(QFont::AbsoluteSpacing, 3);
     QPainterPath title;
-    title.addText(0, 0, titleFont, "Tunovar");
+    title.addText(0, 0, titleFont, QString::fromUtf8(AboutText.title));
     title.translate(panel.center().x() - title.boundingRect().center().x(), panel.top() + 42);
     for (auto [width, alpha] : {std::pair{8.0, 14}, {4.0, 34}, {2.0, 70}}) {
         painter.strokePath(title, QPen(QColor(0x00, 0xff, 0x00, alpha), width, Qt::SolidLine,
@@ -462,13 +463,12 @@ QImage About()
 
     painter.setFont(SkinFont(12));
     painter.setPen(Lime);
-    painter.drawText(
-        QRectF(panel.left(), panel.top() + 50, panel.width(), 18), Qt::AlignCenter,
-        QString::fromUtf8("MIDI \u00b7 Wave \u00b7 CD Audio \u00b7 AVI \u00b7 MPEG player"));
+    painter.drawText(QRectF(panel.left(), panel.top() + 50, panel.width(), 18), Qt::AlignCenter,
+                     QString::fromUtf8(AboutText.kinds));
     painter.setFont(SkinFont(10));
     painter.setPen(QColor(0x3c, 0xa0, 0x3c));
     painter.drawText(QRectF(panel.left(), panel.top() + 70, panel.width(), 16), Qt::AlignCenter,
-                     QString::fromUtf8("Version 0.1  \u00b7  built with Qt and GStreamer"));
+                     QString::fromUtf8(AboutText.version));
     return image;
 }
 

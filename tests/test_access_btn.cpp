@@ -169,9 +169,11 @@ private slots:
         QAccessibleActionInterface* actions =
             QAccessible::queryAccessibleInterface(w.button)->actionInterface();
         actions->doAction(QAccessibleActionInterface::pressAction());
+        QCoreApplication::sendPostedEvents(w.button, QEvent::MetaCall);
         QCOMPARE(clicks.count(), 1);
         w.button->setEnabled(false);
         actions->doAction(QAccessibleActionInterface::pressAction());
+        QCoreApplication::sendPostedEvents(w.button, QEvent::MetaCall);
         QCOMPARE(clicks.count(), 1);
     }
 };

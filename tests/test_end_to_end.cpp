@@ -282,7 +282,7 @@ void TestEndToEnd::discTracks()
         QVERIFY(boxes.texts.isEmpty());
         QCOMPARE(track(), expected);
         QCOMPARE(form1.MediaPlayer1->Mode(), mpStopped);
-        QCOMPARE(form1.TrackBar1->value(), 0);
+        QCOMPARE(form1.TrackBar1->Position(), 0);
     }
 }
 

@@ -67,13 +67,14 @@ private slots:
     }
 
     // A screen reader's press is a click: the same flips, group releases and
-    // handler as the mouse gives.
+    // handler as the mouse gives, once the call has returned.
     void screenReaderPressIsAClick()
     {
         Window w;
         const auto press = [](TImageButton* button) {
             QAccessible::queryAccessibleInterface(button)->actionInterface()->doAction(
                 QAccessibleActionInterface::pressAction());
+            QCoreApplication::sendPostedEvents(button, QEvent::MetaCall);
         };
         QSignalSpy playClicks(w.play, &TImageButton::Click);
         QSignalSpy toggleClicks(w.toggle, &TImageButton::Click);

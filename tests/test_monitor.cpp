@@ -122,7 +122,7 @@ void TestMonitor::texts()
     QCOMPARE(windows.form1.Label2->text(), place);
     QCOMPARE(windows.form1.Caption(), caption);
     QCOMPARE(TApplication::Instance().Title(), caption);
-    QCOMPARE(windows.form1.TrackBar1->value(), bar);
+    QCOMPARE(windows.form1.TrackBar1->Position(), bar);
     QVERIFY(windows.form1.PlayBtn->Down());
 }
 

@@ -70,8 +70,8 @@ struct Shown {
 
 Shown WhatIsShown(TForm1& form1)
 {
-    return {form1.Label1->text(),       form1.Label2->text(),     form1.Caption(),
-            form1.TrackBar1->maximum(), form1.TrackBar1->value(), TransportEnabled(form1)};
+    return {form1.Label1->text(),       form1.Label2->text(),        form1.Caption(),
+            form1.TrackBar1->maximum(), form1.TrackBar1->Position(), TransportEnabled(form1)};
 }
 
 } // namespace
@@ -92,7 +92,7 @@ void TestTransport::openLoadsChosenFile()
     QVERIFY(!form1.PlayListMode);
     QCOMPARE(windows.form2.PlayListEntries().Count(), 0);
     QCOMPARE(form1.TrackBar1->maximum(), 1234);
-    QCOMPARE(form1.TrackBar1->value(), 0);
+    QCOMPARE(form1.TrackBar1->Position(), 0);
     QCOMPARE(form1.Label1->text(), QStringLiteral("song.wav"));
     QCOMPARE(form1.Caption(), QStringLiteral("song.wav - Tunovar"));
     QCOMPARE(TransportEnabled(form1), AllEnabled);
@@ -114,7 +114,7 @@ void TestTransport::playListLoadsFirstEntry()
     QVERIFY(form1.PlayListMode);
     QCOMPARE(form1.MediaPlayer1->FileName(), One);
     QCOMPARE(form1.TrackBar1->maximum(), 1234);
-    QCOMPARE(form1.TrackBar1->value(), 0);
+    QCOMPARE(form1.TrackBar1->Position(), 0);
     QCOMPARE(form1.Label1->text(), QStringLiteral("one.wav"));
     QCOMPARE(form1.Caption(), QStringLiteral("one.wav - Tunovar"));
     QCOMPARE(TransportEnabled(form1), AllEnabled);
@@ -275,7 +275,7 @@ void TestTransport::stepInPlayList()
     form1.LoadTrack(from - 1);
     form1.PlayBtnClick();
     devices.Current()->MoveTo(600);
-    QTRY_COMPARE(form1.TrackBar1->value(), 600);
+    QTRY_COMPARE(form1.TrackBar1->Position(), 600);
 
     emit(next ? form1.NextBtn : form1.PrevBtn)->Click();
     QVERIFY(boxes.texts.isEmpty());
@@ -283,7 +283,7 @@ void TestTransport::stepInPlayList()
     QCOMPARE(form1.MediaPlayer1->FileName(), entries.at(to - 1));
     QCOMPARE(form1.MediaPlayer1->Mode(), mpPlaying);
     QCOMPARE(form1.MediaPlayer1->Position(), qint64(0));
-    QCOMPARE(form1.TrackBar1->value(), 0);
+    QCOMPARE(form1.TrackBar1->Position(), 0);
     QCOMPARE(devices.Log().mid(devices.Log().size() - 4),
              QStringList({"close", "open " + entries.at(to - 1), "seek 0", "play"}));
 }
@@ -319,7 +319,7 @@ void TestTransport::stepInSingleFile()
     }
     form1.PlayBtnClick();
     devices.Current()->MoveTo(600);
-    QTRY_COMPARE(form1.TrackBar1->value(), 600);
+    QTRY_COMPARE(form1.TrackBar1->Position(), 600);
     ScriptedDevice* loaded = devices.Current();
 
     emit(next ? form1.NextBtn : form1.PrevBtn)->Click();
@@ -327,7 +327,7 @@ void TestTransport::stepInSingleFile()
     QCOMPARE(devices.Current(), loaded);
     QCOMPARE(form1.PlayListMode, emptyPlayList);
     QCOMPARE(form1.MediaPlayer1->Position(), qint64(0));
-    QCOMPARE(form1.TrackBar1->value(), 0);
+    QCOMPARE(form1.TrackBar1->Position(), 0);
     QVERIFY(form1.Timer1->isActive());
     if (repeat) {
         QTRY_COMPARE(form1.MediaPlayer1->Mode(), mpPlaying);
