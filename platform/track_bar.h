@@ -18,7 +18,8 @@ class QStyleOptionSlider;
 // Its position, which playback sets, shows at once; its value, which screen
 // readers read, follows the position at most once a second, as a slider's
 // value follows its thumb only on release when it does not track. A value
-// set from code, or by the user, shows at once and is told at once.
+// set by the user shows at once and is told at once; from code, set the
+// position, since a value equal to the one last told changes nothing.
 class TTrackBar : public QSlider {
     Q_OBJECT
 public:
