@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -119,7 +120,10 @@ private slots:
     void damagedSoundFont_data();
     void damagedSoundFont();
     void noDisc();
+    void missingDecoder_data();
     void missingDecoder();
+    void missingSoundBesidePictures_data();
+    void missingSoundBesidePictures();
     void changedWhilePlaying_data();
     void changedWhilePlaying();
 
@@ -449,16 +453,95 @@ void TestMediaBadInput::noDisc()
     ExpectRefused(*player, folder_->filePath("Track01.cda"), QStringLiteral("CD"), dtCDAudio);
 }
 
+void TestMediaBadInput::missingDecoder_data()
+{
+    // The decoders hidden for the test, and what the error must name when it
+    // is not GStreamer's name for them.
+    QTest::addColumn<Maker>("make");
+    QTest::addColumn<QByteArray>("hidden");
+    QTest::addColumn<QString>("wanted");
+    const QByteArray jpeg = "image/jpeg";
+    const QByteArray mpeg1Video = "video/mpeg, mpegversion=(int)1, systemstream=(boolean)false";
+    QTest::newRow("avi, pictures alone")
+        << Maker([](const QString& f) { return WriteAvi(f, "clip.avi"); }) << jpeg << QString();
+    // GStreamer would play the sound alone and say nothing.
+    QTest::newRow("avi, pictures beside sound")
+        << Maker([](const QString& f) { return WriteAvi(f, "clip.avi", 10, 10, "audioconvert"); })
+        << jpeg << QString();
+    QTest::newRow("avi, pictures of a kind its demuxer does not know, beside sound") << Maker(
+        [](const QString& f) {
+            // The codes a VP9 AVI carries, which GStreamer's AVI reader does not know.
+            return WriteFile(
+                f, "vp9.avi",
+                ReadBytes(WriteAvi(f, "clip.avi", 10, 10, "audioconvert")).replace("MJPG", "VP90"));
+        }) << QByteArray() << QStringLiteral("VP90 video decoder");
+    QTest::newRow("mpeg, pictures beside sound") << Maker([](const QString& f) {
+        return WriteMpeg(f, "clip.mpg", 13, 25, 0, "mpegpsmux", "lamemp3enc");
+    }) << mpeg1Video << QString();
+    // Sound that is a file's only content.
+    QTest::newRow("wav, a-law sound") << Maker([](const QString& f) {
+        const QString path = QDir(f).filePath("alaw.wav");
+        RenderToFile("audiotestsrc num-buffers=10 ! audio/x-raw,rate=8000,channels=1 ! alawenc ! "
+                     "wavenc ! filesink name=out",
+                     path);
+        return path;
+    }) << QByteArray("audio/x-alaw") << QString();
+    QTest::newRow("mpeg, mp3 sound") << Maker([](const QString& f) {
+        const QString path = QDir(f).filePath("sound.mpg");
+        RenderToFile("audiotestsrc num-buffers=10 ! audio/x-raw,rate=32000,channels=1 ! "
+                     "lamemp3enc ! mpegpsmux ! filesink name=out",
+                     path);
+        return path;
+    }) << QByteArray("audio/mpeg, mpegversion=(int)1, layer=(int)3")
+                                     << QString();
+}
+
 void TestMediaBadInput::missingDecoder()
 {
-    // Motion JPEG is what the AVI fixture holds; without its decoders GStreamer
-    // can only say which one it lacks.
-    const QString avi = WriteAvi(folder_->path(), "clip.avi");
-    const HiddenDecoders jpeg("image/jpeg");
-    QVERIFY(jpeg.Any());
-
+    QFETCH(Maker, make);
+    QFETCH(QByteArray, hidden);
+    QFETCH(QString, wanted);
+    const QString path = make(folder_->path());
+    std::optional<HiddenDecoders> decoders;
+    if (!hidden.isEmpty()) {
+        decoders.emplace(hidden.constData());
+        QVERIFY(decoders->Any());
+        wanted = decoders->Description();
+    }
     auto player = NewPlayer();
-    ExpectRefused(*player, avi, jpeg.Description());
+    ExpectRefused(*player, path, wanted + QStringLiteral(" is not installed"));
+}
+
+void TestMediaBadInput::missingSoundBesidePictures_data()
+{
+    QTest::addColumn<Maker>("make");
+    QTest::addColumn<QByteArray>("hidden");
+    QTest::newRow("avi") << Maker([](const QString& f) {
+        return WriteAvi(f, "clip.avi", 10, 10, "alawenc");
+    }) << QByteArray("audio/x-alaw");
+    QTest::newRow("mpeg") << Maker([](const QString& f) {
+        return WriteMpeg(f, "clip.mpg", 13, 25, 0, "mpegpsmux", "lamemp3enc");
+    }) << QByteArray("audio/mpeg, mpegversion=(int)1, layer=(int)3");
+}
+
+void TestMediaBadInput::missingSoundBesidePictures()
+{
+    // The picture is still worth watching, as with a film whose sound is
+    // lost: it plays, to its end.
+    QFETCH(Maker, make);
+    QFETCH(QByteArray, hidden);
+    const QString path = make(folder_->path());
+    const HiddenDecoders decoders(hidden.constData());
+    QVERIFY(decoders.Any());
+    auto player = NewPlayer();
+    player->SetFileName(path);
+    player->Open();
+    QVERIFY(player->Length() > 0);
+    player->Play();
+    QTRY_COMPARE_WITH_TIMEOUT(player->Mode(), mpStopped, 5000);
+    QCOMPARE(player->Position(), player->Length());
+    player->Play(); // no failure is raised at the next command
+    QCOMPARE(player->Mode(), mpPlaying);
 }
 
 void TestMediaBadInput::changedWhilePlaying_data()

@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 #include "platform/media/gst_helpers.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gst/pbutils/pbutils.h>
 
@@ -132,12 +133,7 @@ void MediaPipeline::Handle(GstMessage* message)
             g_free(debug);
         }
         break;
-    case GST_MESSAGE_ELEMENT:
-        if (gchar* description = gst_missing_plugin_message_get_description(message)) {
-            missing_ << QString::fromUtf8(description);
-            g_free(description);
-        }
-        break;
+    case GST_MESSAGE_ELEMENT: Missing(message); break;
     case GST_MESSAGE_DURATION_CHANGED: duration_ = -1; break;
     case GST_MESSAGE_TOC:
         if (toc_)
@@ -147,6 +143,46 @@ void MediaPipeline::Handle(GstMessage* message)
     default: break;
     }
     gst_message_unref(message);
+}
+
+// A missing decoder's name as the user knows it. A stream of a kind its
+// container does not know is called after the container's own code for it,
+// as "VP90 video decoder", where GStreamer would say "video/x-avi-unknown
+// decoder".
+void MediaPipeline::Missing(GstMessage* message)
+{
+    const GstStructure* structure = gst_message_get_structure(message);
+    const GstCaps* caps = nullptr;
+    if (const GValue* detail = gst_structure_get_value(structure, "detail");
+        detail && GST_VALUE_HOLDS_CAPS(detail))
+        caps = gst_value_get_caps(detail);
+    QString name;
+    if (caps && !gst_caps_is_empty(caps) && !gst_caps_is_any(caps)) {
+        const GstStructure* stream = gst_caps_get_structure(caps, 0);
+        const QString type = QString::fromUtf8(gst_structure_get_name(stream));
+        const bool picture =
+            type.startsWith(QLatin1String("video/")) || type.startsWith(QLatin1String("image/"));
+        missingPicture_ = missingPicture_ || picture;
+        int code = 0;
+        if (type.endsWith(QLatin1String("-unknown"))
+            && gst_structure_get_int(stream, "fourcc", &code)) {
+            const char bytes[] = {char(code), char(code >> 8), char(code >> 16), char(code >> 24)};
+            const QByteArray fourcc = QByteArray(bytes, sizeof bytes).trimmed();
+            if (std::all_of(fourcc.begin(), fourcc.end(), [](char c) { return c > 32 && c < 127; }))
+                name = QStringLiteral("%1 %2 decoder")
+                           .arg(QString::fromLatin1(fourcc),
+                                picture ? QLatin1String("video") : QLatin1String("audio"));
+        }
+    }
+    if (name.isEmpty()) {
+        gchar* description = gst_missing_plugin_message_get_description(message);
+        name = QString::fromUtf8(description);
+        g_free(description);
+    }
+    // A medium that plays without one of its streams says so to whoever
+    // reads the program's output.
+    qWarning("%s is not installed", qPrintable(name));
+    missing_ << name;
 }
 
 GstMessage* MediaPipeline::TakeToc()
@@ -195,6 +231,11 @@ void MediaPipeline::WaitForState()
             Raise({}, 0);
         if (sinks_.empty())
             FindSinks();
+        // GStreamer plays what it can decode and leaves out the rest: a
+        // video whose picture no decoder takes would play its sound alone,
+        // with no word of why.
+        if (missingPicture_ && !ShowsPictures())
+            Raise({}, 0);
         return;
     case GST_STATE_CHANGE_ASYNC:
         Raise(QStringLiteral("The device did not answer within %1 seconds")
@@ -249,6 +290,22 @@ void MediaPipeline::FindSinks()
 {
     sinks_ = FindElements(pipeline_, [](GstElement* element) {
         return !GST_IS_BIN(element) && GST_OBJECT_FLAG_IS_SET(element, GST_ELEMENT_FLAG_SINK);
+    });
+}
+
+bool MediaPipeline::ShowsPictures() const
+{
+    return std::any_of(sinks_.begin(), sinks_.end(), [](GstElement* sink) {
+        GstPad* pad = gst_element_get_static_pad(sink, "sink");
+        GstCaps* caps = pad ? gst_pad_get_current_caps(pad) : nullptr;
+        const bool pictures =
+            caps && !gst_caps_is_empty(caps)
+            && g_str_has_prefix(gst_structure_get_name(gst_caps_get_structure(caps, 0)), "video/");
+        if (caps)
+            gst_caps_unref(caps);
+        if (pad)
+            gst_object_unref(pad);
+        return pictures;
     });
 }
 

@@ -60,6 +60,9 @@ private:
     void FindSinks();
     void DropSinks();
     void Handle(GstMessage* message); // takes the message
+    void Missing(GstMessage* message);
+    // Some sink plays a stream of pictures out.
+    bool ShowsPictures() const;
     // Waits up to `wait` (a second at most) for the words of an error not yet posted.
     [[noreturn]] void Raise(const QString& fallback, GstClockTime wait);
     static GstBusSyncReply Filter(GstBus* bus, GstMessage* message, gpointer);
@@ -74,7 +77,8 @@ private:
     bool ended_ = false;
     gint64 duration_ = -1; // -1 until asked, and again when GStreamer learns better
     QString failure_;
-    QStringList missing_;
+    QStringList missing_;         // the decoders GStreamer looked for in vain
+    bool missingPicture_ = false; // one of them for a stream of pictures
     std::mutex refusalMutex_;
     QString refusal_;
     GstMessage* toc_ = nullptr;
