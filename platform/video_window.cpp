@@ -6,7 +6,9 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 
 #include <gst/app/gstappsink.h>
 #include <gst/video/video.h>
@@ -21,13 +23,27 @@ TVideoWindow::TVideoWindow(QWidget* player)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+QSize TVideoWindow::AvailableArea() const
+{
+    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    return shown ? shown->availableGeometry().size() : QSize(1920, 1080);
+}
+
 GstElement* TVideoWindow::MakeSink()
 {
     // Frames come square-pixelled as QImage's RGB32 lies in memory, the
     // window system's own format, so that drawing them converts nothing.
+    // They come no larger than the screen can show, scaled down, aspect
+    // kept, before anything else is done with them: a video of 16384 x 16384
+    // pictures converted at full size took gigabytes and seconds a frame.
+    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QSize largest = AvailableArea() * (shown ? shown->devicePixelRatio() : 1.0);
     GstElement* sink = ::MakeSink(
-        QStringLiteral("videoconvert ! videoscale ! appsink name=frames "
-                       "caps=\"video/x-raw,format=%1,pixel-aspect-ratio=1/1\"")
+        QStringLiteral("videoscale ! video/x-raw,width=[1,%1],height=[1,%2],"
+                       "pixel-aspect-ratio=1/1 ! videoconvert ! appsink name=frames "
+                       "caps=\"video/x-raw,format=%3\"")
+            .arg(qMax(1, largest.width()))
+            .arg(qMax(1, largest.height()))
             .arg(G_BYTE_ORDER == G_LITTLE_ENDIAN ? QLatin1String("BGRx") : QLatin1String("xRGB")));
     GstElement* frames = gst_bin_get_by_name(GST_BIN(sink), "frames");
     GstAppSinkCallbacks callbacks{};
@@ -77,6 +93,11 @@ void TVideoWindow::Deliver(GstSample* sample)
     gst_sample_unref(sample);
 }
 
+QSize TVideoWindow::FrameSize()
+{
+    return Frame().size();
+}
+
 QImage TVideoWindow::Frame()
 {
     const std::lock_guard lock(frameLock_);
@@ -87,8 +108,13 @@ void TVideoWindow::ShowPlaying(const QString& fileName)
 {
     setWindowTitle(QFileInfo(fileName).fileName());
     if (!isVisible()) {
-        if (const QImage frame = Frame(); !frame.isNull())
-            resize(frame.size());
+        // As large as the picture, unless the screen is smaller.
+        if (const QImage frame = Frame(); !frame.isNull()) {
+            const QSize picture = frame.size() / devicePixelRatioF();
+            const QSize area = AvailableArea();
+            resize(picture.boundedTo(area) == picture ? picture
+                                                      : picture.scaled(area, Qt::KeepAspectRatio));
+        }
         show();
     }
     screenSaver_.Hold(QStringLiteral("Playing a video"));

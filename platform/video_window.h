@@ -30,6 +30,9 @@ public:
     // The screen saver may come back.
     void ShowResting() override;
     void Withdraw() override;
+    // The size of the latest frame as the sink handed it over; empty before
+    // the first.
+    QSize FrameSize();
 
 signals:
     // The user closed the window; it is hidden already.
@@ -45,6 +48,8 @@ private:
     // Runs on GStreamer's streaming thread.
     void Deliver(GstSample* sample);
     QImage Frame();
+    // Of the screen the window shows on, without the desktop's panels.
+    QSize AvailableArea() const;
 
     std::mutex frameLock_;
     QImage frame_; // the latest frame, guarded by frameLock_

@@ -8,6 +8,7 @@
 #include "tests/fixtures/media_files.h"
 
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -21,6 +22,8 @@ private slots:
     void videoWindowLivesWithTheDevice_data();
     void videoWindowLivesWithTheDevice();
     void playersWindowTakesItsKeysWithoutASessionBus();
+    void videoFitsTheScreen_data();
+    void videoFitsTheScreen();
 
 private:
     // Top-level windows shown on the X server.
@@ -117,6 +120,48 @@ void TestMediaWindow::playersWindowTakesItsKeysWithoutASessionBus()
     player.Close();
     QVERIFY(!video->isVisible());
     QCOMPARE(boxes.texts, QStringList());
+}
+
+void TestMediaWindow::videoFitsTheScreen_data()
+{
+    QTest::addColumn<QSize>("picture");
+    QTest::newRow("small") << QSize(320, 240);
+    QTest::newRow("square, larger than any screen") << QSize(4096, 4096);
+    QTest::newRow("wide") << QSize(4096, 1024);
+    QTest::newRow("tall") << QSize(1024, 4096);
+}
+
+void TestMediaWindow::videoFitsTheScreen()
+{
+    QFETCH(QSize, picture);
+    QTemporaryDir folder;
+    TMediaPlayer player(nullptr);
+    player.SetAudioSink(QStringLiteral("fakesink sync=true"));
+    player.SetFileName(WriteAviOfSize(folder.path(), QStringLiteral("big.avi"), picture));
+    player.Open();
+    player.Play();
+    auto* video = player.findChild<TVideoWindow*>();
+    QTRY_VERIFY(video->isVisible());
+    const QScreen* screen = video->screen();
+    const QSize area = screen->availableGeometry().size();
+    const QSize largest = area * screen->devicePixelRatio();
+    // What the screen can show is what GStreamer hands over, and no more.
+    const QSize frame = video->FrameSize();
+    const QSize expected = picture.boundedTo(largest) == picture
+                               ? picture
+                               : picture.scaled(largest, Qt::KeepAspectRatio);
+    QVERIFY2(qAbs(frame.width() - expected.width()) <= 1
+                 && qAbs(frame.height() - expected.height()) <= 1,
+             qPrintable(QStringLiteral("%1x%2").arg(frame.width()).arg(frame.height())));
+    const QSize window = video->size();
+    QVERIFY(window.width() <= area.width() && window.height() <= area.height());
+    QVERIFY(window.width() == area.width() || window.height() == area.height()
+            || window == picture);
+    // The picture's shape, to a pixel's rounding.
+    QVERIFY2(qAbs(window.width() * picture.height() - window.height() * picture.width())
+                 <= qMax(picture.width(), picture.height()),
+             qPrintable(QStringLiteral("%1x%2").arg(window.width()).arg(window.height())));
+    player.Close();
 }
 
 QTEST_MAIN(TestMediaWindow)
