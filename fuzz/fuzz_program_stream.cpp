@@ -1,6 +1,7 @@
-// Damaged MPEG program streams against the clock reader: besides the
-// sanitizers' findings, a length it answers must be one a player can count
-// to, never negative but for "unknown".
+// Damaged MPEG program streams and video elementary streams against the
+// readers of their clocks and pictures: besides the sanitizers' findings, a
+// length they answer must be one a player can count to, never negative but
+// for "unknown".
 #include "platform/media/program_stream.h"
 
 #include <cstdlib>
@@ -14,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const qint64 fileSize : {qint64(size), qint64(1) << 40}) {
         const QByteArrayView head = fileSize == qint64(size) ? bytes : bytes.first(half);
         const QByteArrayView tail = fileSize == qint64(size) ? bytes : bytes.sliced(half);
-        if (ProgramStreamLength(head, tail, fileSize, 40'000'000) < -1)
+        if (ProgramStreamLength(head, tail, fileSize, 40'000'000) < -1
+            || VideoStreamLength(head, tail, fileSize) < -1)
             std::abort();
     }
     return 0;

@@ -69,6 +69,9 @@ private slots:
     void wavPastTwoGiBOpensWhole();
     void mpegLengthFromItsClock_data();
     void mpegLengthFromItsClock();
+    void mpegPositionStaysWithinItsLength_data();
+    void mpegPositionStaysWithinItsLength();
+    void mpegVideoStreamLengthFromItsTimeCodes();
     void previousAndNextWithoutTracks();
     void pauseToggles();
     void stepAndBack_data();
@@ -465,6 +468,93 @@ void TestMediaPlayer::mpegLengthFromItsClock()
     player->Open();
     QVERIFY2(qAbs(player->Length() - expected) <= (exact ? 0 : expected / 1000),
              qPrintable(QStringLiteral("%1 ms, not %2").arg(player->Length()).arg(expected)));
+}
+
+void TestMediaPlayer::mpegPositionStaysWithinItsLength_data()
+{
+    QTest::addColumn<Writer>("write");
+    QTest::addColumn<qint64>("length"); // -1 where no simple sum gives it
+    // Still pictures, then noise: the bit rate GStreamer reckons the length
+    // from changes as the pictures do.
+    QTest::newRow("elementary stream, its bit rate changing") << Writer([](const QString& f) {
+        const QString path = QDir(f).filePath("changing.m1v");
+        RenderToFile("concat name=c ! mpeg2enc format=0 ! filesink name=out "
+                     "videotestsrc pattern=black num-buffers=50 ! "
+                     "video/x-raw,width=160,height=120,framerate=25/1 ! c. "
+                     "videotestsrc pattern=snow num-buffers=50 ! "
+                     "video/x-raw,width=160,height=120,framerate=25/1 ! c.",
+                     path);
+        return path;
+    }) << qint64(4000);
+    QTest::newRow("elementary stream")
+        << Writer([](const QString& f) { return WriteMpeg(f, "a.mpg", 50, 25, 0, nullptr); })
+        << qint64(2000);
+    QTest::newRow("program stream")
+        << Writer([](const QString& f) { return WriteMpeg(f, "a.mpg", 50, 25); }) << qint64(2000);
+    // Its last sound plays on for longer than a picture shows.
+    QTest::newRow("program stream, its sound outlasting the pictures")
+        << Writer([](const QString& f) {
+               const QString path = QDir(f).filePath("sound.mpg");
+               RenderToFile(
+                   "videotestsrc num-buffers=25 ! video/x-raw,width=160,height=120,"
+                   "framerate=50/1 ! mpeg2enc format=0 ! mpegpsmux name=mux ! filesink name=out "
+                   "audiotestsrc num-buffers=20 samplesperbuffer=1600 ! "
+                   "audio/x-raw,rate=32000,channels=1 ! lamemp3enc ! mux.",
+                   path);
+               return path;
+           })
+        << qint64(-1);
+}
+
+void TestMediaPlayer::mpegPositionStaysWithinItsLength()
+{
+    // The monitor reads the length, then the position, every tick: the
+    // display must never show more played than there is, and ends at 100 %.
+    QFETCH(Writer, write);
+    QFETCH(qint64, length);
+    auto player = NewPlayer();
+    player->SetFileName(write(folder_->path()));
+    player->Open();
+    const qint64 opened = player->Length();
+    if (length >= 0)
+        QCOMPARE(opened, length);
+    player->Play();
+    QElapsedTimer bound;
+    bound.start();
+    while (player->Mode() == mpPlaying && bound.elapsed() < 10000) {
+        const qint64 shownLength = player->Length();
+        const qint64 shownPosition = player->Position();
+        QVERIFY2(shownPosition <= shownLength,
+                 qPrintable(QStringLiteral("%1:%2").arg(shownPosition).arg(shownLength)));
+        QCOMPARE(shownLength, opened);
+        QTest::qWait(5);
+    }
+    QCOMPARE(player->Mode(), mpStopped);
+    QCOMPARE(player->Length(), opened);
+    QCOMPARE(player->Position(), opened);
+}
+
+void TestMediaPlayer::mpegVideoStreamLengthFromItsTimeCodes()
+{
+    // An hour of pictures, of which only the first and the last seconds are
+    // written: the groups of pictures at the end are numbered from 01:00:00:00.
+    QByteArray tail =
+        ReadBytes(WriteMpeg(folder_->path(), "clip.m1v", ClipMs / 40, 25, 0, nullptr));
+    const QByteArray head = tail;
+    const QByteArrayView groupStart("\0\0\1\xb8", 4);
+    int groups = 0;
+    for (qsizetype at = tail.indexOf(groupStart); at >= 0; at = tail.indexOf(groupStart, at + 4)) {
+        QCOMPARE(quint8(tail[at + 4]) >> 2 & 31, 0); // the clip's own hours
+        tail[at + 4] = char(tail[at + 4] | 1 << 2);  // one hour
+        ++groups;
+    }
+    QVERIFY(groups > 1);
+    // As many bytes as an hour of such pictures takes.
+    const qint64 size = qint64(head.size()) * (3600'000 + ClipMs) / ClipMs;
+    auto player = NewPlayer();
+    player->SetFileName(WriteSpread(folder_->path(), "hour.m1v", head, tail, size));
+    player->Open();
+    QCOMPARE(player->Length(), 3600'000 + ClipMs);
 }
 
 void TestMediaPlayer::previousAndNextWithoutTracks()

@@ -41,13 +41,19 @@ MpegVideoDevice::MpegVideoDevice(const DeviceSettings& settings)
 
 void MpegVideoDevice::Ready()
 {
-    if (HoldsElement(Pipeline().Element(), "mpegpsdemux"))
-        knownLength_ = qMax(knownLength_, ClockLength());
-    else if (LengthNs() <= 0)
-        knownLength_ = qMax(knownLength_, ScanLength());
+    // GStreamer's length of an MPEG stream is reckoned from its bit rate, or
+    // for a program stream from its clock at one end; the stream's own clock
+    // or pictures say it at once, and a reading through says it for what
+    // gives nothing else.
+    const bool programStream = HoldsElement(Pipeline().Element(), "mpegpsdemux");
+    gint64 length = EndsLength(programStream);
+    if (length <= 0 && LengthNs() <= 0)
+        length = ScanLength();
+    if (length > 0)
+        streamLength_ = length;
 }
 
-gint64 MpegVideoDevice::ClockLength() const
+gint64 MpegVideoDevice::EndsLength(bool programStream) const
 {
     // A file of up to two stretches is read whole.
     constexpr qint64 Stretch = 1 << 20; // many packs at any rate a disc plays at
@@ -58,7 +64,9 @@ gint64 MpegVideoDevice::ClockLength() const
     const QByteArray head = file.read(size <= 2 * Stretch ? size : Stretch);
     const QByteArray tail =
         head.size() == size || !file.seek(size - Stretch) ? head : file.read(Stretch);
-    return ProgramStreamLength(head, tail, size, rateNumerator_ > 0 ? StepLength() : 0);
+    if (programStream)
+        return ProgramStreamLength(head, tail, size, rateNumerator_ > 0 ? StepLength() : 0);
+    return VideoStreamLength(head, tail, size);
 }
 
 // For what GStreamer gives no length: reading the streams through, without

@@ -12,6 +12,8 @@ protected:
     void Ready() override;
 
 private:
-    gint64 ClockLength() const;
+    // The length the file's two ends tell: a program stream's clock, a video
+    // stream's pictures; -1 when they tell none.
+    gint64 EndsLength(bool programStream) const;
     gint64 ScanLength() const;
 };

@@ -195,26 +195,36 @@ QString PipelineDevice::Failure()
     return pipeline_->Failure();
 }
 
+void PipelineDevice::AskPosition()
+{
+    if (positionAsked_)
+        return;
+    positionAsked_ = current_;
+    if (const gint64 position = pipeline_->Position(); position >= 0) {
+        lastPosition_ = position;
+        // A position past GStreamer's duration shows that it guessed the
+        // length short; the medium is at least this long.
+        knownLength_ = qMax(knownLength_, position);
+    }
+}
+
 gint64 PipelineDevice::PositionNs()
 {
     Refresh();
     if (pipeline_->Ended())
         return LengthNs();
-    if (!positionAsked_) {
-        positionAsked_ = current_;
-        if (const gint64 position = pipeline_->Position(); position >= 0) {
-            lastPosition_ = position;
-            // A position past GStreamer's duration shows that it guessed the
-            // length short; the medium is at least this long.
-            knownLength_ = qMax(knownLength_, position);
-        }
-    }
+    AskPosition();
     return qMin(lastPosition_, LengthNs());
 }
 
 gint64 PipelineDevice::LengthNs()
 {
     Refresh();
+    if (streamLength_ > 0)
+        return streamLength_;
+    // The length asked before the position in the same turn is as long as
+    // the position then told: the position never runs past it.
+    AskPosition();
     return qMax(pipeline_->Duration(), knownLength_);
 }
 

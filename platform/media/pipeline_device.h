@@ -60,6 +60,9 @@ protected:
     TMPTimeFormats format_;
     // What the device learned of the medium's length beyond GStreamer's figure.
     gint64 knownLength_ = -1;
+    // The medium's length as its own stream tells it, where GStreamer's is an
+    // estimate: when known, the length, and the position stops there.
+    gint64 streamLength_ = -1;
     // Where every seek tells the medium to end, for a medium GStreamer would
     // play past its end; -1 for the medium's own end.
     gint64 mediumEnd_ = -1;
@@ -78,6 +81,8 @@ private:
     // the answers in between come from what they told.
     void Refresh();
     void Forget() { current_ = false; }
+    // Asks GStreamer for the position once a turn of the event loop.
+    void AskPosition();
 
     std::unique_ptr<MediaPipeline> pipeline_;
     QString fileName_;

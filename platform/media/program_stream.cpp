@@ -166,3 +166,107 @@ qint64 ProgramStreamLength(QByteArrayView head, QByteArrayView tail, qint64 file
     const double length = byteRate > 0 ? fileSize * 1e9 / byteRate : -1;
     return length < 0x1p62 ? qint64(length) : -1;
 }
+
+// GStreamer reckons an elementary stream's length from its bit rate, which
+// changes as the pictures do: the length shown moved while it played, and
+// the position ran past it. Its pictures and their time codes say it exactly.
+
+namespace {
+
+struct FrameRate {
+    int numerator;
+    int denominator;
+    int nominal; // pictures a second of the time codes
+};
+
+// By the sequence header's frame_rate_code, 1 to 8.
+constexpr FrameRate FrameRates[] = {{24000, 1001, 24}, {24, 1, 24}, {25, 1, 25},
+                                    {30000, 1001, 30}, {30, 1, 30}, {50, 1, 50},
+                                    {60000, 1001, 60}, {60, 1, 60}};
+
+// A group of pictures' time code as a count of pictures from 00:00:00:00,
+// or -1 when it is not one.
+qint64 TimeCodePictures(QByteArrayView bytes, qsizetype at, const FrameRate& rate)
+{
+    if (at + 8 > bytes.size())
+        return -1;
+    const quint32 code = quint32(At(bytes, at + 4)) << 24 | At(bytes, at + 5) << 16
+                         | At(bytes, at + 6) << 8 | At(bytes, at + 7);
+    const bool dropFrame = code >> 31;
+    const qint64 hours = code >> 26 & 31;
+    const qint64 minutes = code >> 20 & 63;
+    const qint64 seconds = code >> 13 & 63;
+    const qint64 pictures = code >> 7 & 63;
+    if (!(code >> 19 & 1) || minutes > 59 || seconds > 59 || pictures >= rate.nominal)
+        return -1;
+    const qint64 allMinutes = hours * 60 + minutes;
+    qint64 count = (allMinutes * 60 + seconds) * rate.nominal + pictures;
+    // NTSC's drop-frame time codes skip two numbers a minute (four at 60),
+    // except every tenth minute.
+    if (dropFrame && rate.denominator == 1001)
+        count -= rate.nominal / 15 * (allMinutes - allMinutes / 10);
+    return count;
+}
+
+struct Pictures {
+    qsizetype count = 0;        // picture start codes
+    qint64 firstGop = -1;       // the first group's time code, in pictures
+    qint64 lastGop = -1;        // the last group's
+    qsizetype afterLastGop = 0; // pictures since the last group began
+    bool timeCodesBroken = false;
+};
+
+Pictures ReadPictures(QByteArrayView bytes, const FrameRate& rate)
+{
+    Pictures pictures;
+    const QByteArrayView startCode(StartCode, sizeof StartCode);
+    for (qsizetype at = bytes.indexOf(startCode); at >= 0 && at + 4 <= bytes.size();
+         at = bytes.indexOf(startCode, at + 3)) {
+        const quint8 code = At(bytes, at + 3);
+        if (code == 0x00) {
+            ++pictures.count;
+            ++pictures.afterLastGop;
+        } else if (code == 0xb8) {
+            const qint64 gop = TimeCodePictures(bytes, at, rate);
+            pictures.timeCodesBroken =
+                pictures.timeCodesBroken || gop < 0 || gop < pictures.lastGop;
+            if (pictures.firstGop < 0)
+                pictures.firstGop = gop;
+            pictures.lastGop = gop;
+            pictures.afterLastGop = 0;
+        }
+    }
+    return pictures;
+}
+
+} // namespace
+
+qint64 VideoStreamLength(QByteArrayView head, QByteArrayView tail, qint64 fileSize)
+{
+    // A stream opens with its sequence header: size, shape and frame rate.
+    if (head.size() < 12 || !head.startsWith(QByteArrayView("\0\0\1\xb3", 4)))
+        return -1;
+    const int rateCode = At(head, 7) & 15;
+    if (rateCode < 1 || rateCode > 8)
+        return -1;
+    const FrameRate& rate = FrameRates[rateCode - 1];
+    const auto toNs = [&rate](qint64 pictures) -> qint64 {
+        return qint64(double(pictures) * 1e9 * rate.denominator / rate.numerator);
+    };
+    const Pictures start = ReadPictures(head, rate);
+    if (head.size() >= fileSize)
+        return start.count > 0 ? toNs(start.count) : -1;
+    const Pictures end = ReadPictures(tail, rate);
+    if (start.firstGop < 0 || end.lastGop < 0 || start.timeCodesBroken || end.timeCodesBroken)
+        return -1;
+    const qint64 pictures = end.lastGop - start.firstGop + end.afterLastGop;
+    // Time codes that start anew somewhere between the two ends (streams
+    // joined end to end) can still run forwards, to far fewer pictures than
+    // the file's bytes hold at the rate its start's pictures take them.
+    if (pictures <= 0 || start.count == 0)
+        return -1;
+    const double bytesPerPicture = double(head.size()) / start.count;
+    if (fileSize / bytesPerPicture > 8.0 * pictures)
+        return -1;
+    return toNs(pictures);
+}

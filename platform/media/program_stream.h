@@ -13,3 +13,12 @@
 // freely.
 qint64 ProgramStreamLength(QByteArrayView head, QByteArrayView tail, qint64 fileSize,
                            qint64 lastFrameNs);
+
+// The length in nanoseconds of an MPEG-1 or MPEG-2 video elementary stream
+// (pictures without packs) of `fileSize` bytes, read as ProgramStreamLength
+// reads a program stream: the pictures counted in a file read whole, else the
+// time codes of its first and last group of pictures and the pictures after
+// the last, at the frame rate its sequence header gives. -1 when the bytes
+// are no such stream or its time codes cannot be trusted (they go back,
+// or skip more than the file's size can hold).
+qint64 VideoStreamLength(QByteArrayView head, QByteArrayView tail, qint64 fileSize);
