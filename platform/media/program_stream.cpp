@@ -208,11 +208,13 @@ qint64 TimeCodePictures(QByteArrayView bytes, qsizetype at, const FrameRate& rat
     return count;
 }
 
+// Pictures are counted in fields, two a frame: an interlaced MPEG-2 stream
+// may code each field as a picture of its own.
 struct Pictures {
-    qsizetype count = 0;        // picture start codes
-    qint64 firstGop = -1;       // the first group's time code, in pictures
-    qint64 lastGop = -1;        // the last group's
-    qsizetype afterLastGop = 0; // pictures since the last group began
+    qint64 fields = 0;       // of all pictures
+    qint64 firstGop = -1;    // the first group's time code, in pictures
+    qint64 lastGop = -1;     // the last group's
+    qint64 afterLastGop = 0; // fields since the last group began
     bool timeCodesBroken = false;
 };
 
@@ -224,8 +226,15 @@ Pictures ReadPictures(QByteArrayView bytes, const FrameRate& rate)
          at = bytes.indexOf(startCode, at + 3)) {
         const quint8 code = At(bytes, at + 3);
         if (code == 0x00) {
-            ++pictures.count;
-            ++pictures.afterLastGop;
+            pictures.fields += 2;
+            pictures.afterLastGop += 2;
+        } else if (code == 0xb5 && at + 7 <= bytes.size() && At(bytes, at + 4) >> 4 == 8
+                   && pictures.fields > 0) {
+            // The picture coding extension of the picture before: one field.
+            if (const int structure = At(bytes, at + 6) & 3; structure == 1 || structure == 2) {
+                pictures.fields -= 1;
+                pictures.afterLastGop = std::max<qint64>(0, pictures.afterLastGop - 1);
+            }
         } else if (code == 0xb8) {
             const qint64 gop = TimeCodePictures(bytes, at, rate);
             pictures.timeCodesBroken =
@@ -255,17 +264,17 @@ qint64 VideoStreamLength(QByteArrayView head, QByteArrayView tail, qint64 fileSi
     };
     const Pictures start = ReadPictures(head, rate);
     if (head.size() >= fileSize)
-        return start.count > 0 ? toNs(start.count) : -1;
+        return start.fields > 0 ? toNs((start.fields + 1) / 2) : -1;
     const Pictures end = ReadPictures(tail, rate);
     if (start.firstGop < 0 || end.lastGop < 0 || start.timeCodesBroken || end.timeCodesBroken)
         return -1;
-    const qint64 pictures = end.lastGop - start.firstGop + end.afterLastGop;
+    const qint64 pictures = end.lastGop - start.firstGop + (end.afterLastGop + 1) / 2;
     // Time codes that start anew somewhere between the two ends (streams
     // joined end to end) can still run forwards, to far fewer pictures than
     // the file's bytes hold at the rate its start's pictures take them.
-    if (pictures <= 0 || start.count == 0)
+    if (pictures <= 0 || start.fields == 0)
         return -1;
-    const double bytesPerPicture = double(head.size()) / start.count;
+    const double bytesPerPicture = 2.0 * head.size() / start.fields;
     if (fileSize / bytesPerPicture > 8.0 * pictures)
         return -1;
     return toNs(pictures);
