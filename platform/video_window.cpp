@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 
@@ -25,7 +24,9 @@ TVideoWindow::TVideoWindow(QWidget* player)
 
 QSize TVideoWindow::AvailableArea() const
 {
-    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+    // Qt gives a widget its screen, or the primary one, or none while the
+    // window system has no screen at all.
+    const QScreen* shown = screen();
     return shown ? shown->availableGeometry().size() : QSize(1920, 1080);
 }
 
@@ -36,8 +37,7 @@ GstElement* TVideoWindow::MakeSink()
     // They come no larger than the screen can show, scaled down, aspect
     // kept, before anything else is done with them: a video of 16384 x 16384
     // pictures converted at full size took gigabytes and seconds a frame.
-    const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
-    const QSize largest = AvailableArea() * (shown ? shown->devicePixelRatio() : 1.0);
+    const QSize largest = AvailableArea() * devicePixelRatioF();
     GstElement* sink = ::MakeSink(
         QStringLiteral("videoscale ! video/x-raw,width=[1,%1],height=[1,%2],"
                        "pixel-aspect-ratio=1/1 ! videoconvert ! appsink name=frames "
