@@ -2,8 +2,9 @@
 // small fixtures never reach, made at run time in a temporary folder: a
 // sparse 4 GiB WAV, two multi-GB MPEG program streams with valid packs at
 // their start and end and a hole between (one whose clock runs on to the
-// end, one whose clock starts anew, as in clips joined end to end), and a
-// MIDI file of 65,535 tracks.
+// end, one whose clock starts anew, as in clips joined end to end), a MIDI
+// file of 65,535 tracks and one whose track holds 5 million events at its
+// first tick.
 //
 //   bench_big_files
 #include "platform/errors.h"
@@ -34,6 +35,24 @@ QString WriteManyTrackMidi(const QString& folder, int tracks)
     for (int i = 0; i < tracks; ++i)
         bytes.append(track);
     return WriteFile(folder, "tracks.mid", bytes);
+}
+
+// One track that strikes and releases `events` / 2 notes at its first tick,
+// then plays four notes.
+QString WriteCrowdedMidi(const QString& folder, int events)
+{
+    const QByteArray single = MidiBytes(4, 100);
+    const QByteArray head = single.left(22); // the header, the track's header, its tempo
+    QByteArray crowd;
+    crowd.reserve(events * 4);
+    for (int i = 0; i < events / 2; ++i) {
+        const char key = char(36 + i % 60);
+        crowd.append('\0').append(char(0x90)).append(key).append(char(100));
+        crowd.append('\0').append(char(0x80)).append(key).append('\0');
+    }
+    QByteArray bytes = head + crowd + single.mid(22);
+    qToBigEndian<quint32>(quint32(bytes.size() - 22), bytes.data() + 18);
+    return WriteFile(folder, "crowded.mid", bytes);
 }
 
 } // namespace
@@ -76,6 +95,8 @@ int main(int argc, char** argv)
                      joinedSize * clipMs / clip.size()});
     cases.push_back(
         {"MIDI, 65,535 tracks of 4 notes", WriteManyTrackMidi(folder.path(), 65535), 400});
+    cases.push_back(
+        {"MIDI, 5,000,000 events at tick 0", WriteCrowdedMidi(folder.path(), 5'000'000), 400});
 
     TMediaPlayer player(nullptr);
     player.SetAudioSink("fakesink sync=true");
