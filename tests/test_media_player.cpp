@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fluidsynth.h>
 #include <functional>
 
 // Writes a medium into the folder and returns its path.
@@ -32,15 +33,70 @@ namespace {
 const WavFormat ShortWav{500, 8000, 1, 16};
 const qint64 ClipMs = 4000; // an MPEG clip of 100 frames at 25 a second
 
-// The sound of a MIDI file as FluidSynth renders it in GStreamer's plainest
-// pipeline, with the soundfont the player finds, written to `out`.
-void Synthesize(const QString& midi, const QString& out)
+constexpr int MidiRate = 44100;
+constexpr int MidiFrameBytes = 2 * sizeof(float);
+
+// The first `frames` frames of a MIDI file's sound as FluidSynth's own file
+// player renders it, set up as MIDI has always sounded here (44.1 kHz
+// stereo, gain 0.2, 256 voices, FluidSynth's reverb, chorus and
+// interpolation), with the soundfont the player finds.
+QByteArray Synthesize(const QByteArray& midi, qint64 frames)
 {
-    const QString description =
-        QStringLiteral("filesrc location=\"%1\" ! midiparse ! fluiddec soundfont=\"%2\" ! "
-                       "filesink name=out")
-            .arg(midi, FindSoundFont(SystemSoundFontFolders()));
-    RenderToFile(description.toUtf8().constData(), out);
+    fluid_settings_t* settings = new_fluid_settings();
+    fluid_settings_setnum(settings, "synth.sample-rate", MidiRate);
+    fluid_synth_t* synth = new_fluid_synth(settings);
+    fluid_synth_set_gain(synth, 0.2f);
+    fluid_synth_set_polyphony(synth, 256);
+    fluid_synth_sfload(synth, QFile::encodeName(FindSoundFont(SystemSoundFontFolders())), 1);
+    fluid_player_t* player = new_fluid_player(synth);
+    fluid_player_add_mem(player, midi.constData(), midi.size());
+    fluid_player_play(player);
+    QByteArray sound(frames * MidiFrameBytes, Qt::Uninitialized);
+    fluid_synth_write_float(synth, int(frames), sound.data(), 0, 2, sound.data(), 1, 2);
+    delete_fluid_player(player);
+    delete_fluid_synth(synth);
+    delete_fluid_settings(settings);
+    return sound;
+}
+
+// A tempo map as the format defines it: where each tempo starts, in ticks,
+// and its microseconds a quarter; 120 quarters a minute until the first.
+struct TempoMap {
+    int ticksPerQuarter;
+    QList<QPair<int, int>> tempos;
+
+    double Milliseconds(int tick) const
+    {
+        double ms = 0;
+        int at = 0;
+        int tempo = 500000;
+        for (const auto& [start, next] : tempos) {
+            if (start >= tick)
+                break;
+            ms += double(start - at) * tempo / ticksPerQuarter / 1000;
+            at = start;
+            tempo = next;
+        }
+        return ms + double(tick - at) * tempo / ticksPerQuarter / 1000;
+    }
+};
+
+// Ten quarters of notes, one on each quarter, struck for half of it.
+QByteArray TenQuarters(int division)
+{
+    QList<MidiEvent> events{{0, "c000"}};
+    static const char* const on[] = {"903c64", "903e64"};
+    static const char* const off[] = {"803c00", "803e00"};
+    for (int quarter = 0; quarter < 10; ++quarter) {
+        events.append({quarter * division, on[quarter % 2]});
+        events.append({quarter * division + division / 2, off[quarter % 2]});
+    }
+    return MidiTrack(events, 10 * division);
+}
+
+QByteArray Tempo(int microseconds)
+{
+    return QByteArray::number(0xff5103000000LL | microseconds, 16);
 }
 
 } // namespace
@@ -65,6 +121,10 @@ private slots:
     void seekWaitsAndStops();
     void midiSoundsAsTheSynthesizerRendersIt_data();
     void midiSoundsAsTheSynthesizerRendersIt();
+    void midiFollowsItsTempoMap_data();
+    void midiFollowsItsTempoMap();
+    void midiSeekLandsOnTheTempoMap_data();
+    void midiSeekLandsOnTheTempoMap();
     void wavPastTwoGiBOpensWhole_data();
     void wavPastTwoGiBOpensWhole();
     void mpegLengthFromItsClock_data();
@@ -369,19 +429,19 @@ void TestMediaPlayer::seekWaitsAndStops()
 
 void TestMediaPlayer::midiSoundsAsTheSynthesizerRendersIt_data()
 {
-    // Notes that start and end between midiparse's 10 ms ticks.
+    // Notes that start and end between the synthesizer's blocks of 64 frames.
     QTest::addColumn<QByteArray>("midi");
-    QTest::newRow("sounding from the start") << MidiBytes(9, 137);
-    QTest::newRow("after a rest") << MidiBytes(9, 137, 333);
+    QTest::addColumn<int>("milliseconds");
+    QTest::newRow("sounding from the start") << MidiBytes(9, 137) << 9 * 137;
+    QTest::newRow("after a rest") << MidiBytes(9, 137, 333) << 333 + 9 * 137;
 }
 
 void TestMediaPlayer::midiSoundsAsTheSynthesizerRendersIt()
 {
     QFETCH(QByteArray, midi);
+    QFETCH(int, milliseconds);
     const QString file = WriteFile(folder_->path(), QStringLiteral("a.mid"), midi);
-    const QString expected = folder_->filePath(QStringLiteral("expected.raw"));
     const QString heard = folder_->filePath(QStringLiteral("heard.raw"));
-    Synthesize(file, expected);
     auto player = std::make_unique<TMediaPlayer>(nullptr);
     player->SetAudioSink(QStringLiteral("filesink location=\"%1\"").arg(heard));
     player->SetFileName(file);
@@ -389,11 +449,116 @@ void TestMediaPlayer::midiSoundsAsTheSynthesizerRendersIt()
     player->Play();
     QTRY_COMPARE_WITH_TIMEOUT(player->Mode(), mpStopped, 10000);
     player->Close();
-    const QByteArray sound = ReadBytes(expected);
-    QVERIFY(!sound.isEmpty());
     const QByteArray played = ReadBytes(heard);
-    QCOMPARE(played.size(), sound.size());
-    QVERIFY(played == sound);
+    const qint64 frames = qRound64(milliseconds * MidiRate / 1000.0);
+    QCOMPARE(played.size(), frames * MidiFrameBytes);
+    QVERIFY(played == Synthesize(midi, frames));
+}
+
+void TestMediaPlayer::midiFollowsItsTempoMap_data()
+{
+    QTest::addColumn<QByteArray>("midi");
+    QTest::addColumn<double>("milliseconds");
+    // A quarter of 500,000 us, then of 342,857 from the first beat on, set
+    // in the first track of a format-1 file as sequencers write it.
+    const TempoMap firstTrack{192, {{0, 500000}, {192, 342857}}};
+    const QByteArray firstTrackFile =
+        MidiFileBytes(1, 192,
+                      {MidiTrack({{0, Tempo(500000)}, {192, Tempo(342857)}}, 192), TenQuarters(192),
+                       TenQuarters(192)});
+    QTest::newRow("format 1, tempo in the first track")
+        << firstTrackFile << firstTrack.Milliseconds(1920);
+    const TempoMap laterTrack{96, {{384, 1000000}, {576, 250000}}};
+    QTest::newRow("format 1, tempo in a later track")
+        << MidiFileBytes(1, 96,
+                         {TenQuarters(96), MidiTrack({{384, Tempo(1000000)}}, 400),
+                          MidiTrack({{576, Tempo(250000)}}, 576)})
+        << laterTrack.Milliseconds(960);
+    const TempoMap single{480, {{0, 400000}, {960, 800000}, {2400, 300000}}};
+    QByteArray formatZero = TenQuarters(480);
+    QTest::newRow("format 0") << MidiFileBytes(0, 480,
+                                               {MidiTrack({{0, Tempo(400000)},
+                                                           {0, "c000"},
+                                                           {0, "903c64"},
+                                                           {960, Tempo(800000)},
+                                                           {1200, "803c00"},
+                                                           {2400, Tempo(300000)},
+                                                           {2400, "903e64"},
+                                                           {4800, "803e00"}},
+                                                          4800)})
+                              << single.Milliseconds(4800);
+    QTest::newRow("rmi") << RmiBytes(firstTrackFile) << firstTrack.Milliseconds(1920);
+    // 25 frames of 40 ticks a second: a tick is a millisecond, whatever a
+    // tempo event says.
+    QTest::newRow("time code division") << MidiFileBytes(
+        0, 0xe728, {MidiTrack({{0, Tempo(250000)}, {0, "903c64"}, {1500, "803c00"}}, 2000)})
+                                        << 2000.0;
+}
+
+void TestMediaPlayer::midiFollowsItsTempoMap()
+{
+    QFETCH(QByteArray, midi);
+    QFETCH(double, milliseconds);
+    const QString heard = folder_->filePath(QStringLiteral("heard.raw"));
+    auto player = std::make_unique<TMediaPlayer>(nullptr);
+    player->SetAudioSink(QStringLiteral("filesink location=\"%1\"").arg(heard));
+    player->SetFileName(WriteFile(folder_->path(), QStringLiteral("a.mid"), midi));
+    player->Open();
+    const double tolerance = milliseconds * 0.005;
+    QVERIFY2(qAbs(player->Length() - milliseconds) <= tolerance,
+             qPrintable(QString::number(player->Length())));
+    player->Play();
+    QTRY_COMPARE_WITH_TIMEOUT(player->Mode(), mpStopped, 10000);
+    QCOMPARE(player->Position(), player->Length());
+    player->Close();
+    const double playedMs = ReadBytes(heard).size() / MidiFrameBytes * 1000.0 / MidiRate;
+    QVERIFY2(qAbs(playedMs - milliseconds) <= tolerance, qPrintable(QString::number(playedMs)));
+}
+
+void TestMediaPlayer::midiSeekLandsOnTheTempoMap_data()
+{
+    // Silence, then one note; the player is moved to a moment shortly
+    // before the note.
+    QTest::addColumn<QByteArray>("midi");
+    QTest::addColumn<double>("noteMs");
+    const TempoMap map{192, {{0, 500000}, {192, 342857}, {960, 1000000}}};
+    QTest::newRow("format 1, tempo in the first track") << MidiFileBytes(
+        1, 192,
+        {MidiTrack({{0, Tempo(500000)}, {192, Tempo(342857)}, {960, Tempo(1000000)}}, 960),
+         MidiTrack({{0, "c000"}, {1100, "903c7f"}, {1300, "803c00"}}, 1400)})
+                                                        << map.Milliseconds(1100);
+    QTest::newRow("time code division") << MidiFileBytes(
+        0, 0xe250, {MidiTrack({{0, "c000"}, {2000, "903c7f"}, {2400, "803c00"}}, 2500)})
+                                        << 2000 * 1000.0 / 30 / 80;
+}
+
+void TestMediaPlayer::midiSeekLandsOnTheTempoMap()
+{
+    QFETCH(QByteArray, midi);
+    QFETCH(double, noteMs);
+    const QString heard = folder_->filePath(QStringLiteral("heard.raw"));
+    auto player = std::make_unique<TMediaPlayer>(nullptr);
+    player->SetAudioSink(QStringLiteral("filesink location=\"%1\"").arg(heard));
+    player->SetFileName(WriteFile(folder_->path(), QStringLiteral("a.mid"), midi));
+    player->Open();
+    const qint64 target = qRound64(noteMs) - 100;
+    player->SetPosition(target);
+    QCOMPARE(player->Position(), target);
+    player->Play();
+    QTRY_COMPARE_WITH_TIMEOUT(player->Mode(), mpStopped, 10000);
+    const double length = player->Length();
+    player->Close();
+    // Counted back from the end, which the move does not change: the note
+    // sounds as long before it as the tempo map says.
+    const QByteArray played = ReadBytes(heard);
+    const auto* samples = reinterpret_cast<const float*>(played.constData());
+    const qsizetype count = played.size() / sizeof(float);
+    qsizetype first = 0;
+    while (first < count && qAbs(samples[first]) < 1e-3f)
+        ++first;
+    QVERIFY(first < count);
+    const double soundMs = (count - first) / 2 * 1000.0 / MidiRate;
+    QVERIFY2(qAbs(soundMs - (length - noteMs)) <= 5, qPrintable(QString::number(soundMs)));
 }
 
 void TestMediaPlayer::wavPastTwoGiBOpensWhole_data()

@@ -1,56 +1,138 @@
 #include "platform/media/sequencer_device.h"
 
 #include "platform/errors.h"
+#include "platform/file_name.h"
+#include "platform/media/midi_file.h"
 #include "platform/media/sound_font.h"
 
 #include <QFile>
 
-#include <gmodule.h>
+#include <atomic>
+#include <fluidsynth.h>
+#include <gst/app/gstappsrc.h>
+#include <gst/audio/audio.h>
 #include <malloc.h>
 
 namespace {
 
-// FluidSynth sets libinstpatch up for each synthesizer it makes and takes it
-// down with the last one, and each setting-up leaks the type properties it
-// registers (about 2.6 kB a MIDI file played). Held set up once, it is set up
-// only once. The library is FluidSynth's and is looked up when the first MIDI
-// file is played, as FluidSynth's plug-in loads it then: linked into the
-// program, it and the sound file libraries it needs (1.3 MB resident) would
-// be loaded for every medium. It stays loaded, as FluidSynth leaves it.
-void HoldInstpatch()
+constexpr int Rate = 44100;
+// FluidSynth renders in blocks of 64 frames however many it is asked for, so
+// how the frames are asked for changes no sample; a buffer of 100 ms keeps
+// the trips through the converters and the sink's queue few.
+constexpr gint64 ChunkFrames = Rate / 10;
+constexpr int BytesPerFrame = 2 * sizeof(float);
+
+gint64 FramesAt(gint64 nanoseconds)
 {
-    using Init = void (*)();
-    gpointer init = nullptr;
-    if (GModule* instpatch = g_module_open("libinstpatch-1.0.so.2", G_MODULE_BIND_LAZY);
-        instpatch && g_module_symbol(instpatch, "ipatch_init", &init))
-        reinterpret_cast<Init>(init)();
+    return gint64(gst_util_uint64_scale_round(nanoseconds, Rate, GST_SECOND));
 }
 
-// midiparse moves the synthesizer on with a tick every 10 ms besides the
-// music's own events, and fluiddec renders the sound up to each as it comes:
-// a hundred buffers a second or more, each a trip through the converters, the
-// queue to the sink's thread and a wait on the sink's clock, which together
-// cost more than the synthesizing. FluidSynth renders in blocks of 64 frames
-// however many it is asked for, only as many blocks as the frames asked for
-// need, and an event sounds from the first block not yet rendered; so how the
-// frames are asked for changes no sample. fluiddec hears a tick only every
-// Chunk, and the sound goes on to the sink gathered into buffers of Chunk.
-constexpr GstClockTime Chunk = 100 * GST_MSECOND;
-constexpr guint8 MidiTick = 0xf9;
+// FluidSynth's synthesizer and file player for one song. The source's
+// streaming thread renders with them; a seek, on the thread that seeks while
+// the streaming thread waits, only says where the next rendering starts.
+class Synthesizer {
+public:
+    Synthesizer(MidiSong song, const QByteArray& soundFont)
+        : song_(std::move(song)), endFrame_(FramesAt(song_.lengthNs))
+    {
+        // As GStreamer's own FluidSynth element set it up, which is how MIDI
+        // has always sounded here.
+        settings_ = new_fluid_settings();
+        fluid_settings_setnum(settings_, "synth.sample-rate", Rate);
+        synth_ = new_fluid_synth(settings_);
+        fluid_synth_set_gain(synth_, 0.2f);
+        fluid_synth_set_polyphony(synth_, 256);
+        fluid_synth_set_interp_method(synth_, -1, FLUID_INTERP_4THORDER);
+        fluid_synth_reverb_on(synth_, -1, TRUE);
+        fluid_synth_chorus_on(synth_, -1, TRUE);
+        if (fluid_synth_sfload(synth_, soundFont.constData(), TRUE) == FLUID_FAILED) {
+            Release();
+            throw EMCIDeviceError(QStringLiteral("The General MIDI soundfont %1 could not be read")
+                                      .arg(QFile::decodeName(soundFont)));
+        }
+        player_ = new_fluid_player(synth_);
+        fluid_player_add_mem(player_, song_.smf.constData(), song_.smf.size());
+        fluid_player_play(player_);
+        // The player holds its own copy.
+        song_.smf.clear();
+    }
+    ~Synthesizer() { Release(); }
+    Synthesizer(const Synthesizer&) = delete;
+    Synthesizer& operator=(const Synthesizer&) = delete;
 
-// Runs on GStreamer's thread for every event before fluiddec reads it.
-GstPadProbeReturn ThinTicks(GstPad*, GstPadProbeInfo* info, gpointer)
-{
-    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-    guint8 status = 0;
-    // The first event after a start or a seek is where fluiddec starts to
-    // render from.
-    if (GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DISCONT)
-        || gst_buffer_extract(buffer, 0, &status, 1) != 1 || status != MidiTick
-        || GST_BUFFER_PTS(buffer) % Chunk == 0)
-        return GST_PAD_PROBE_OK;
-    return GST_PAD_PROBE_DROP;
-}
+    static void NeedData(GstAppSrc* source, guint, gpointer synthesizer)
+    {
+        static_cast<Synthesizer*>(synthesizer)->Render(source);
+    }
+
+    static gboolean SeekData(GstAppSrc*, guint64 nanoseconds, gpointer synthesizer)
+    {
+        static_cast<Synthesizer*>(synthesizer)->seekFrame_ = FramesAt(gint64(nanoseconds));
+        return TRUE;
+    }
+
+    static void Delete(gpointer synthesizer) { delete static_cast<Synthesizer*>(synthesizer); }
+
+private:
+    void Release()
+    {
+        if (player_)
+            delete_fluid_player(player_);
+        delete_fluid_synth(synth_);
+        delete_fluid_settings(settings_);
+    }
+
+    // Runs on the source's streaming thread.
+    void Render(GstAppSrc* source)
+    {
+        if (const gint64 seek = seekFrame_.exchange(-1); seek >= 0 && seek != frame_) {
+            frame_ = seek;
+            if (frame_ < endFrame_)
+                MovePlayer();
+        }
+        if (frame_ >= endFrame_) {
+            gst_app_src_end_of_stream(source);
+            return;
+        }
+        const gint64 frames = qMin(ChunkFrames, endFrame_ - frame_);
+        GstBuffer* buffer = gst_buffer_new_allocate(nullptr, frames * BytesPerFrame, nullptr);
+        GstMapInfo map;
+        gst_buffer_map(buffer, &map, GST_MAP_WRITE);
+        fluid_synth_write_float(synth_, int(frames), map.data, 0, 2, map.data, 1, 2);
+        gst_buffer_unmap(buffer, &map);
+        const GstClockTime start = gst_util_uint64_scale(frame_, GST_SECOND, Rate);
+        GST_BUFFER_PTS(buffer) = start;
+        GST_BUFFER_DURATION(buffer) =
+            gst_util_uint64_scale(frame_ + frames, GST_SECOND, Rate) - start;
+        GST_BUFFER_OFFSET(buffer) = frame_;
+        GST_BUFFER_OFFSET_END(buffer) = frame_ + frames;
+        frame_ += frames;
+        gst_app_src_push_buffer(source, buffer);
+    }
+
+    // The player moves by ticks: to the last tick at or before the frame,
+    // and then renders on to the frame itself, so that what follows sounds
+    // when the tempo map says, however long a tick lasts.
+    void MovePlayer()
+    {
+        const qint64 tick = MidiTickAt(song_, gst_util_uint64_scale(frame_, GST_SECOND, Rate));
+        fluid_player_seek(player_, int(tick));
+        gint64 skip = frame_ - FramesAt(MidiTickTime(song_, tick));
+        std::vector<float> dropped(ChunkFrames * 2);
+        for (; skip > 0; skip -= ChunkFrames) {
+            const int frames = int(qMin(skip, ChunkFrames));
+            fluid_synth_write_float(synth_, frames, dropped.data(), 0, 2, dropped.data(), 1, 2);
+        }
+    }
+
+    MidiSong song_;
+    fluid_settings_t* settings_ = nullptr;
+    fluid_synth_t* synth_ = nullptr;
+    fluid_player_t* player_ = nullptr;
+    const gint64 endFrame_;
+    gint64 frame_ = 0; // the next to render, from the song's start
+    std::atomic<gint64> seekFrame_ = -1;
+};
 
 } // namespace
 
@@ -61,8 +143,8 @@ SequencerDevice::SequencerDevice(const DeviceSettings& settings)
 
 GstElement* SequencerDevice::Build(const QString& fileName)
 {
-    // Without a soundfont FluidSynth plays silence and GStreamer calls that a
-    // success; say so instead.
+    // Without a soundfont FluidSynth plays silence and calls that a success;
+    // say so instead.
     const QString font =
         FindSoundFont(settings_.soundFontFolders.isEmpty() ? SystemSoundFontFolders()
                                                            : settings_.soundFontFolders);
@@ -70,43 +152,53 @@ GstElement* SequencerDevice::Build(const QString& fileName)
         throw EMCIDeviceError(QStringLiteral(
             "No General MIDI soundfont is installed; install the package timgm6mb-soundfont "
             "or fluid-soundfont-gm"));
-    soundFont_ = QFile::encodeName(font);
-    static const bool instpatchHeld = (HoldInstpatch(), true);
-    Q_UNUSED(instpatchHeld);
-    GstElement* playbin = MakePlaybin(fileName);
-    g_signal_connect(playbin, "element-setup", G_CALLBACK(SetUpElement), this);
-    if (GstElement* gather = gst_element_factory_make("audiobuffersplit", nullptr)) {
-        g_object_set(gather, "output-buffer-duration", int(Chunk / GST_MSECOND), 1000, nullptr);
-        g_object_set(playbin, "audio-filter", gather, nullptr);
+    FileUri(fileName); // says why a name is no file to read
+    QFile file;
+    if (!OpenRegularFile(file, FileName()))
+        throw EMCIDeviceError(QStringLiteral("Cannot open \"%1\"").arg(ShownFileName(fileName)));
+    std::variant<MidiSong, QString> song = ReadMidiFile(file.readAll());
+    if (const QString* error = std::get_if<QString>(&song))
+        throw EMCIDeviceError(*error);
+    knownLength_ = std::get<MidiSong>(song).lengthNs;
+    auto* synthesizer =
+        new Synthesizer(std::move(std::get<MidiSong>(song)), QFile::encodeName(font));
+
+    GstElement* pipeline = gst_pipeline_new(nullptr);
+    GstElement* source = gst_element_factory_make("appsrc", nullptr);
+    GstCaps* caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, GST_AUDIO_NE(F32),
+                                        "rate", G_TYPE_INT, Rate, "channels", G_TYPE_INT, 2,
+                                        "layout", G_TYPE_STRING, "interleaved", nullptr);
+    g_object_set(source, "caps", caps, "format", GST_FORMAT_TIME, nullptr);
+    gst_caps_unref(caps);
+    gst_app_src_set_stream_type(GST_APP_SRC(source), GST_APP_STREAM_TYPE_SEEKABLE);
+    gst_app_src_set_duration(GST_APP_SRC(source), knownLength_);
+    GstAppSrcCallbacks callbacks = {};
+    callbacks.need_data = Synthesizer::NeedData;
+    callbacks.seek_data = Synthesizer::SeekData;
+    // The source owns the synthesizer: it renders until the source stops.
+    gst_app_src_set_callbacks(GST_APP_SRC(source), &callbacks, synthesizer, Synthesizer::Delete);
+    GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
+    GstElement* resample = gst_element_factory_make("audioresample", nullptr);
+    GstElement* sink = nullptr;
+    try {
+        sink = settings_.audioSink.isEmpty() ? gst_element_factory_make("autoaudiosink", nullptr)
+                                             : MakeSink(settings_.audioSink);
+    } catch (...) {
+        gst_object_unref(gst_object_ref_sink(pipeline));
+        gst_object_unref(gst_object_ref_sink(source));
+        gst_object_unref(gst_object_ref_sink(convert));
+        gst_object_unref(gst_object_ref_sink(resample));
+        throw;
     }
-    return playbin;
+    gst_bin_add_many(GST_BIN(pipeline), source, convert, resample, sink, nullptr);
+    gst_element_link_many(source, convert, resample, sink, nullptr);
+    return pipeline;
 }
 
 void SequencerDevice::Ready()
 {
     // FluidSynth reads the soundfont through structures it frees once the
-    // synthesizer holds the instruments, on GStreamer's thread, whose malloc
-    // arena keeps the freed pages (2 MB for a 6 MB soundfont) unless asked.
+    // synthesizer holds the instruments, and malloc keeps the freed pages
+    // (2 MB for a 6 MB soundfont) unless asked.
     malloc_trim(0);
-}
-
-// Runs on GStreamer's thread as playbin makes each element.
-void SequencerDevice::SetUpElement(GstElement*, GstElement* element, gpointer device)
-{
-    GstElementFactory* factory = gst_element_get_factory(element);
-    if (!factory || !g_str_equal(GST_OBJECT_NAME(factory), "fluiddec"))
-        return;
-    auto* sequencer = static_cast<SequencerDevice*>(device);
-    g_object_set(element, "soundfont", sequencer->soundFont_.constData(), nullptr);
-    GstPad* events = gst_element_get_static_pad(element, "sink");
-    gst_pad_add_probe(events, GST_PAD_PROBE_TYPE_BUFFER, ThinTicks, nullptr, nullptr);
-    gst_object_unref(events);
-    // FluidSynth reads the soundfont as the synthesizer gets ready, and
-    // GStreamer takes a synthesizer that cannot get ready for a decoder that
-    // does not fit, then says that none is installed. Made ready here, before
-    // GStreamer tries it, the synthesizer tells what was wrong.
-    if (gst_element_set_state(element, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE)
-        sequencer->Pipeline().Refuse(
-            QStringLiteral("The General MIDI soundfont %1 could not be read")
-                .arg(QFile::decodeName(sequencer->soundFont_)));
 }

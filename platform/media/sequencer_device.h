@@ -2,8 +2,10 @@
 
 #include "platform/media/pipeline_device.h"
 
-// MIDI files (standard and RIFF "RMID"), synthesized by FluidSynth with the
-// system's General MIDI soundfont. Speaks milliseconds only.
+// MIDI files (standard and RIFF "RMID"), played by FluidSynth's own MIDI
+// file player with the system's General MIDI soundfont, its sound rendered
+// into a GStreamer pipeline as the sink asks for it. The length and every
+// seek come from the file's tempo map. Speaks milliseconds only.
 class SequencerDevice : public PipelineDevice {
 public:
     explicit SequencerDevice(const DeviceSettings& settings);
@@ -11,9 +13,4 @@ public:
 protected:
     GstElement* Build(const QString& fileName) override;
     void Ready() override;
-
-private:
-    static void SetUpElement(GstElement* playbin, GstElement* element, gpointer device);
-
-    QByteArray soundFont_;
 };
