@@ -153,20 +153,20 @@ private slots:
     // is missing, in GStreamer's own description of it.
     void missingPlugin()
     {
-        const QString folder = NewFolder(QStringLiteral("synth"));
-        WriteMidi(folder, QStringLiteral("tune.mid"));
-        auto synth = std::make_unique<HiddenDecoders>("audio/x-midi-event");
-        QVERIFY(synth->Any());
-        const QString missing = synth->Description();
+        const QString folder = NewFolder(QStringLiteral("video"));
+        WriteAvi(folder, QStringLiteral("clip.avi"));
+        auto jpeg = std::make_unique<HiddenDecoders>("image/jpeg");
+        QVERIFY(jpeg->Any());
+        const QString missing = jpeg->Description();
 
         auto windows = NewProgram();
         ErrorBoxes boxes;
-        MakePlayList(*windows, folder, QStringLiteral("*.mid"));
-        synth.reset();
+        MakePlayList(*windows, folder, QStringLiteral("*.avi"));
+        jpeg.reset();
 
         QCOMPARE(boxes.texts.size(), 1);
         QVERIFY2(boxes.texts.first().contains(missing), qPrintable(boxes.texts.first()));
-        QCOMPARE(PlayList(windows->form2), QStringList{folder + "/tune.mid"});
+        QCOMPARE(PlayList(windows->form2), QStringList{folder + "/clip.avi"});
     }
 
     // A single file plays from a folder; the user opens the play-list window

@@ -218,6 +218,36 @@ void TestMediaBadInput::badMedium_data()
     QTest::newRow("midi without notes")
         << Maker([](const QString& f) { return WriteFile(f, "silent.mid", MidiBytes(0)); })
         << QStringLiteral("nothing to play");
+    const QByteArray tune = MidiBytes();
+    const auto midi = [](const char* name, const QByteArray& bytes) {
+        return Maker([name, bytes](const QString& f) { return WriteFile(f, name, bytes); });
+    };
+    QByteArray bytes = tune;
+    QTest::newRow("midi cut short")
+        << midi("cut.mid", tune.left(tune.size() - 7)) << QStringLiteral("cut short");
+    QTest::newRow("midi header of another format")
+        << midi("format.mid", bytes.replace(9, 1, "\x03")) << QStringLiteral("not a standard MIDI");
+    bytes = tune;
+    QTest::newRow("midi of no tracks")
+        << midi("none.mid", bytes.replace(11, 1, QByteArray(1, 0))) << QStringLiteral("no tracks");
+    bytes = tune;
+    QTest::newRow("midi claiming 65,535 tracks")
+        << midi("many.mid", bytes.replace(10, 2, "\xff\xff")) << QStringLiteral("cut short");
+    bytes = tune;
+    QTest::newRow("midi of a track longer than the file")
+        << midi("long.mid", bytes.replace(18, 4, "\x7f\xff\xff\xff"))
+        << QStringLiteral("cut short");
+    QTest::newRow("midi of an event without status")
+        << midi("status.mid", MidiFileBytes(0, 96, {MidiTrack({{0, "3c64"}}, 0)}))
+        << QStringLiteral("damaged");
+    QTest::newRow("midi of a time code nobody uses")
+        << midi("smpte.mid", MidiFileBytes(0, 0xe028, {MidiTrack({{0, "903c64"}}, 10)}))
+        << QStringLiteral("not a standard MIDI");
+    QTest::newRow("midi ending after days")
+        << midi("days.mid", MidiFileBytes(0, 1, {MidiTrack({{0, "903c64"}}, 0x0fffffff)}))
+        << QStringLiteral("longer");
+    QTest::newRow("rmi without data")
+        << midi("empty.rmi", RmiBytes({}).left(12)) << QStringLiteral("not a standard MIDI");
     QTest::newRow("folder named x.wav") << Maker([](const QString& f) {
         QDir(f).mkdir("x.wav");
         return QDir(f).filePath("x.wav");
@@ -348,9 +378,12 @@ void TestMediaBadInput::listingOfMediaElsewhere()
                 .toUtf8();
         break;
     }
+    // The sequencer reads its files itself and takes them for no MIDI;
+    // GStreamer's typefinding would see a play list.
+    const bool midi = extension == QLatin1String("mid") || extension == QLatin1String("rmi");
     auto player = NewPlayer();
     ExpectRefused(*player, WriteFile(folder_->path(), "list." + extension, bytes),
-                  QStringLiteral("play list"));
+                  midi ? QStringLiteral("not a standard MIDI file") : QStringLiteral("play list"));
 
     int connections = 0;
     while (server.waitForNewConnection(0)) {

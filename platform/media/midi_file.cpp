@@ -437,8 +437,10 @@ qint64 MidiTickAt(const MidiSong& song, qint64 nanoseconds)
         [](qint64 ns, const MidiSong::Tempo& tempo) { return ns < tempo.nanoseconds; });
     const MidiSong::Tempo& tempo =
         after == song.tempos.begin() ? song.tempos.front() : *(after - 1);
-    const qint64 tick = tempo.tick
-                        + qint64(__int128(qMax<qint64>(0, nanoseconds - tempo.nanoseconds))
-                                 * song.division / (tempo.microsecondsPerQuarter * 1000));
-    return qBound<qint64>(0, tick, song.lastTick);
+    // The last tick whose time, rounded down as MidiTickTime rounds it, is
+    // not later.
+    const __int128 since = qMax<qint64>(0, nanoseconds - tempo.nanoseconds);
+    const __int128 ticks =
+        ((since + 1) * song.division - 1) / (__int128(tempo.microsecondsPerQuarter) * 1000);
+    return qMin<qint64>(tempo.tick + qint64(qMin<__int128>(ticks, song.lastTick)), song.lastTick);
 }
