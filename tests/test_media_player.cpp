@@ -152,6 +152,8 @@ private:
     // A player with silent sinks, as a user would have it otherwise.
     std::unique_ptr<TMediaPlayer> NewPlayer() const;
     QString Wav(const QString& name = QStringLiteral("a.wav"), const WavFormat& format = ShortWav);
+    // The MIDI file opened in a player whose sound is written to `heard`.
+    std::unique_ptr<TMediaPlayer> OpenHeard(const QByteArray& midi, const QString& heard) const;
     void OpenDisc(TMediaPlayer& player, const QString& trackFile);
 
     std::unique_ptr<QTemporaryDir> folder_;
@@ -174,6 +176,16 @@ std::unique_ptr<TMediaPlayer> TestMediaPlayer::NewPlayer() const
     auto player = std::make_unique<TMediaPlayer>(nullptr);
     player->SetAudioSink(QStringLiteral("fakesink sync=true"));
     player->SetVideoSink(QStringLiteral("fakesink sync=true"));
+    return player;
+}
+
+std::unique_ptr<TMediaPlayer> TestMediaPlayer::OpenHeard(const QByteArray& midi,
+                                                         const QString& heard) const
+{
+    auto player = std::make_unique<TMediaPlayer>(nullptr);
+    player->SetAudioSink(QStringLiteral("filesink location=\"%1\"").arg(heard));
+    player->SetFileName(WriteFile(folder_->path(), QStringLiteral("a.mid"), midi));
+    player->Open();
     return player;
 }
 
@@ -440,12 +452,8 @@ void TestMediaPlayer::midiSoundsAsTheSynthesizerRendersIt()
 {
     QFETCH(QByteArray, midi);
     QFETCH(int, milliseconds);
-    const QString file = WriteFile(folder_->path(), QStringLiteral("a.mid"), midi);
     const QString heard = folder_->filePath(QStringLiteral("heard.raw"));
-    auto player = std::make_unique<TMediaPlayer>(nullptr);
-    player->SetAudioSink(QStringLiteral("filesink location=\"%1\"").arg(heard));
-    player->SetFileName(file);
-    player->Open();
+    auto player = OpenHeard(midi, heard);
     player->Play();
     QTRY_COMPARE_WITH_TIMEOUT(player->Mode(), mpStopped, 10000);
     player->Close();
@@ -500,10 +508,7 @@ void TestMediaPlayer::midiFollowsItsTempoMap()
     QFETCH(QByteArray, midi);
     QFETCH(double, milliseconds);
     const QString heard = folder_->filePath(QStringLiteral("heard.raw"));
-    auto player = std::make_unique<TMediaPlayer>(nullptr);
-    player->SetAudioSink(QStringLiteral("filesink location=\"%1\"").arg(heard));
-    player->SetFileName(WriteFile(folder_->path(), QStringLiteral("a.mid"), midi));
-    player->Open();
+    auto player = OpenHeard(midi, heard);
     const double tolerance = milliseconds * 0.005;
     QVERIFY2(qAbs(player->Length() - milliseconds) <= tolerance,
              qPrintable(QString::number(player->Length())));
@@ -537,10 +542,7 @@ void TestMediaPlayer::midiSeekLandsOnTheTempoMap()
     QFETCH(QByteArray, midi);
     QFETCH(double, noteMs);
     const QString heard = folder_->filePath(QStringLiteral("heard.raw"));
-    auto player = std::make_unique<TMediaPlayer>(nullptr);
-    player->SetAudioSink(QStringLiteral("filesink location=\"%1\"").arg(heard));
-    player->SetFileName(WriteFile(folder_->path(), QStringLiteral("a.mid"), midi));
-    player->Open();
+    auto player = OpenHeard(midi, heard);
     const qint64 target = qRound64(noteMs) - 100;
     player->SetPosition(target);
     QCOMPARE(player->Position(), target);
