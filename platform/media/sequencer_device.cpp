@@ -9,11 +9,26 @@
 
 #include <atomic>
 #include <fluidsynth.h>
+#include <gmodule.h>
 #include <gst/app/gstappsrc.h>
 #include <gst/audio/audio.h>
 #include <malloc.h>
 
 namespace {
+
+// FluidSynth sets libinstpatch up for each synthesizer it makes and takes it
+// down with the last one, and each setting-up leaks the type properties it
+// registers (about 2.6 kB a MIDI file played). Held set up once, it is set up
+// only once. The library comes with FluidSynth, without a header to call it
+// by, and stays loaded as FluidSynth leaves it.
+void HoldInstpatch()
+{
+    using Init = void (*)();
+    gpointer init = nullptr;
+    if (GModule* instpatch = g_module_open("libinstpatch-1.0.so.2", G_MODULE_BIND_LAZY);
+        instpatch && g_module_symbol(instpatch, "ipatch_init", &init))
+        reinterpret_cast<Init>(init)();
+}
 
 constexpr int Rate = 44100;
 // FluidSynth renders in blocks of 64 frames however many it is asked for, so
@@ -37,6 +52,8 @@ public:
     {
         // As GStreamer's own FluidSynth element set it up, which is how MIDI
         // has always sounded here.
+        static const bool instpatchHeld = (HoldInstpatch(), true);
+        Q_UNUSED(instpatchHeld);
         settings_ = new_fluid_settings();
         fluid_settings_setnum(settings_, "synth.sample-rate", Rate);
         synth_ = new_fluid_synth(settings_);
