@@ -1,20 +1,26 @@
 // What `cmake --install` puts on a system, staged into a folder of the
 // test's own: every file a desktop and a software centre look for, each
-// accepted by the desktop's own validators.
+// accepted by the desktop's own validators, and each naming the others by
+// the names they are installed under.
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVersionNumber>
+#include <QXmlStreamReader>
 
 class TestInstall : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void validatorsAcceptTheEntries_data();
-    void validatorsAcceptTheEntries();
+    void validatorAcceptsTheDesktopEntry();
+    void validatorAcceptsTheAppStreamEntry();
+    void entriesNameInstalledFiles();
     void iconAtEverySize();
     void manualPage();
 
@@ -61,27 +67,91 @@ void TestInstall::initTestCase()
     QVERIFY(QFile::exists(Installed(QStringLiteral("bin/tunovar"))));
 }
 
-void TestInstall::validatorsAcceptTheEntries_data()
+void TestInstall::validatorAcceptsTheDesktopEntry()
 {
-    QTest::addColumn<QString>("validator");
-    QTest::addColumn<QStringList>("options");
-    QTest::addColumn<QString>("file");
-
-    QTest::newRow("desktop entry")
-        << "desktop-file-validate" << QStringList() << "share/applications/tunovar.desktop";
-    QTest::newRow("AppStream metainfo") << "appstreamcli" << QStringList{"validate", "--no-net"}
-                                        << "share/metainfo/tunovar.metainfo.xml";
+    QString entry = Installed(QStringLiteral("share/applications/tunovar.desktop"));
+    QVERIFY(QFile::exists(entry));
+    // Debian 12's validator knows the Desktop Entry Specification up to 1.4
+    // and refuses SingleMainWindow, which 1.5 added and desktops read (they
+    // offer no "New Window" for such a program): a validator of before 1.5
+    // checks the entry without that line, a newer one the entry itself.
+    const Run help =
+        RunProgram(QStringLiteral("desktop-file-validate"), {QStringLiteral("--help")});
+    const QRegularExpressionMatch known =
+        QRegularExpression(QStringLiteral("specification (\\d+\\.\\d+)")).match(help.output);
+    QVERIFY2(known.hasMatch(), qPrintable(help.output));
+    if (QVersionNumber::fromString(known.captured(1)) < QVersionNumber(1, 5)) {
+        QFile installed(entry);
+        QVERIFY(installed.open(QIODevice::ReadOnly));
+        QByteArray text = installed.readAll();
+        const QByteArray newKey = "SingleMainWindow=true\n";
+        QVERIFY(text.contains(newKey));
+        text.replace(newKey, QByteArray());
+        entry = stage_.filePath(QStringLiteral("tunovar.desktop"));
+        QFile copy(entry);
+        QVERIFY(copy.open(QIODevice::WriteOnly) && copy.write(text) == text.size());
+    }
+    const Run run = RunProgram(QStringLiteral("desktop-file-validate"), {entry});
+    qInfo().noquote() << "desktop-file-validate" << entry << '\n' + run.output;
+    QVERIFY2(run.exitCode == 0, qPrintable(run.output));
 }
 
-void TestInstall::validatorsAcceptTheEntries()
+void TestInstall::validatorAcceptsTheAppStreamEntry()
 {
-    QFETCH(QString, validator);
-    QFETCH(QStringList, options);
-    QFETCH(QString, file);
-    QVERIFY(QFile::exists(Installed(file)));
-    const Run run = RunProgram(validator, options << Installed(file));
-    qInfo().noquote() << validator << file << '\n' + run.output;
+    const QString entry = Installed(QStringLiteral("share/metainfo/tunovar.metainfo.xml"));
+    QVERIFY(QFile::exists(entry));
+    // --pedantic: the software centres' indexers, Debian's among them, read
+    // what its hints say too.
+    const Run run = RunProgram(QStringLiteral("appstreamcli"),
+                               {QStringLiteral("validate"), QStringLiteral("--no-net"),
+                                QStringLiteral("--pedantic"), QStringLiteral("--explain"), entry});
+    qInfo().noquote() << "appstreamcli" << entry << '\n' + run.output;
     QVERIFY2(run.exitCode == 0, qPrintable(run.output));
+    // Without hints of any level, which it would count after a colon.
+    QVERIFY2(run.output.trimmed().endsWith(QStringLiteral("Validation was successful.")),
+             qPrintable(run.output));
+}
+
+void TestInstall::entriesNameInstalledFiles()
+{
+    // The desktop entry's values, by key.
+    QFile desktop(Installed(QStringLiteral("share/applications/tunovar.desktop")));
+    QVERIFY(desktop.open(QIODevice::ReadOnly | QIODevice::Text));
+    QHash<QString, QString> entry;
+    while (!desktop.atEnd()) {
+        const QString line = QString::fromUtf8(desktop.readLine()).trimmed();
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals > 0)
+            entry.insert(line.left(equals), line.mid(equals + 1));
+    }
+    // A desktop lists the entry only while TryExec's program is found, and
+    // starts Exec's.
+    const QFileInfo program(
+        Installed(QStringLiteral("bin/") + entry.value(QStringLiteral("TryExec"))));
+    QVERIFY2(program.isFile() && program.isExecutable(), qPrintable(program.filePath()));
+    QCOMPARE(entry.value(QStringLiteral("Exec")).section(QLatin1Char(' '), 0, 0),
+             program.fileName());
+    QVERIFY(QFile::exists(Installed(QStringLiteral("share/icons/hicolor/256x256/apps/%1.png")
+                                        .arg(entry.value(QStringLiteral("Icon"))))));
+
+    // The software centre starts the program through the launchable entry
+    // and finds it installed through the binary it provides.
+    QFile metainfo(Installed(QStringLiteral("share/metainfo/tunovar.metainfo.xml")));
+    QVERIFY(metainfo.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&metainfo);
+    QStringList launchables, binaries;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("launchable"))
+            launchables << xml.readElementText();
+        else if (xml.name() == QLatin1String("binary"))
+            binaries << xml.readElementText();
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QCOMPARE(launchables.size(), 1);
+    QVERIFY(QFile::exists(Installed(QStringLiteral("share/applications/") + launchables.first())));
+    QCOMPARE(binaries, QStringList{program.fileName()});
 }
 
 void TestInstall::iconAtEverySize()
