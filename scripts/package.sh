@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian source and binary packages from a copy of the tree in
-# build/package/ (or the folder given as $1), and runs lintian on them, so
-# that a warning fails as an error does: in the tree itself,
-# dpkg-buildpackage would pack the build folders and write its results beside
-# the tree. The copy is of the files git knows or does not ignore, as they
-# stand, so uncommitted changes are packaged too.
+# build/package/ (or the folder given as $1), and runs lintian on them. In
+# the tree itself, dpkg-buildpackage would pack the build folders and write
+# its results beside the tree. The copy is of the files git knows or does not
+# ignore, as they stand, so uncommitted changes are packaged too.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$here/build/package}
@@ -19,5 +18,12 @@ rm -rf "$out"
 mkdir -p "$out/tunovar-$version"
 git -C "$here" ls-files -z --cached --others --exclude-standard |
   tar -C "$here" --null -T - --ignore-failed-read -cf - | tar -C "$out/tunovar-$version" -xf -
-(cd "$out/tunovar-$version" && dpkg-buildpackage -us -uc)
-lintian --fail-on error,warning --pedantic --info "$out/tunovar_${version}_amd64.changes"
+# The build's whole log is long; it is kept, and its end shown if it fails.
+if ! (cd "$out/tunovar-$version" && dpkg-buildpackage -us -uc) >"$out/build.log" 2>&1; then
+  tail -n 40 "$out/build.log"
+  exit 1
+fi
+ls "$out"/*.deb
+# Informational tags fail it too (an extra licence file is one); pedantic ones
+# are only shown.
+lintian --fail-on error,warning,info --display-info --pedantic "$out/tunovar_${version}_amd64.changes"

@@ -2,8 +2,8 @@
 # Installs what is missing of both package lists, builds the suite twice
 # (plain into build/, with AddressSanitizer, LeakSanitizer and
 # UndefinedBehaviorSanitizer into build-asan/), then runs at once: every test
-# headless in both builds, a short soak of the whole program, and a short run
-# of each fuzz target.
+# headless in both builds, a short soak of the whole program, a short run of
+# each fuzz target, and the Debian package's build with lintian's check of it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/install-deps.sh" debian-packages.txt debian-packages-test.txt
@@ -25,11 +25,13 @@ pids+=($!)
 pids+=($!)
 "$here/fuzz/run.sh" 15 >"$logs/fuzz.log" 2>&1 &
 pids+=($!)
+"$here/scripts/package.sh" "$here/build/package" >"$logs/package.log" 2>&1 &
+pids+=($!)
 status=0
 for pid in "${pids[@]}"; do
   wait "$pid" || status=1
 done
-for name in tests tests-asan soak fuzz; do
+for name in tests tests-asan soak fuzz package; do
   echo "== $name"
   grep -v 'This plugin does not support' "$logs/$name.log" || true
 done
