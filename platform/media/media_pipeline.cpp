@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <gst/audio/gstaudiobasesink.h>
 #include <gst/pbutils/pbutils.h>
 
 MediaPipeline::MediaPipeline(GstElement* pipeline)
@@ -247,6 +248,11 @@ void MediaPipeline::WaitForState()
 
 void MediaPipeline::Pause()
 {
+    if (target_ == GST_STATE_NULL) {
+        soundUnplayed_ = true;
+        start_ = 0;
+        stop_ = -1;
+    }
     target_ = GST_STATE_PAUSED;
     gst_element_set_state(pipeline_, GST_STATE_PAUSED);
     WaitForState();
@@ -254,8 +260,38 @@ void MediaPipeline::Pause()
 
 void MediaPipeline::Play()
 {
+    if (std::exchange(soundUnplayed_, false) && !ended_)
+        RenewSoundStreams();
     target_ = GST_STATE_PLAYING;
     gst_element_set_state(pipeline_, GST_STATE_PLAYING);
+}
+
+// GStreamer's pulse sink makes its stream on the sound server as the medium
+// prerolls, corked, and takes its clock from libpulse's time for that stream.
+// libpulse (16, on PulseAudio and on PipeWire's pulse server alike) counts a
+// stream that was made corked and has never run in wall time from its
+// making, so at PLAYING the sink believes it stands as far into the stream as
+// the medium sat ready, writes its first samples there, and the server plays
+// silence up to them: a file opened and played ten seconds later sounded ten
+// seconds late. A stream that has run once keeps its time right through
+// every pause. Neither another clock (the sink maps it to the stream's time)
+// nor a flushing seek (the stream stays) helps; a stream made just before
+// PLAYING does. So the audio sinks alone go back to READY, which ends their
+// streams, and the medium prerolls again where it stood, which makes new
+// ones: a few milliseconds, where prerolling the whole pipeline again would
+// open the file and find its decoders anew.
+void MediaPipeline::RenewSoundStreams()
+{
+    bool renewed = false;
+    for (GstElement* sink : sinks_) {
+        if (!GST_IS_AUDIO_BASE_SINK(sink))
+            continue;
+        gst_element_set_state(sink, GST_STATE_READY);
+        gst_element_set_state(sink, GST_STATE_PAUSED);
+        renewed = true;
+    }
+    if (renewed)
+        Seek(start_, stop_);
 }
 
 void MediaPipeline::Shutdown()
@@ -268,6 +304,8 @@ void MediaPipeline::Shutdown()
 void MediaPipeline::Seek(gint64 nanoseconds, gint64 stop)
 {
     ended_ = false;
+    start_ = nanoseconds;
+    stop_ = stop;
     if (!gst_element_seek(pipeline_, 1.0, GST_FORMAT_TIME,
                           GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
                           GST_SEEK_TYPE_SET, nanoseconds,

@@ -28,7 +28,9 @@ public:
     // Brings the pipeline to PAUSED and waits; raises EMCIDeviceError with
     // GStreamer's text when it cannot.
     void Pause();
-    void Play();     // returns at once
+    // Returns at once, but for the first Play of a medium held ready, which
+    // waits the few milliseconds its sound output takes to start anew.
+    void Play();
     void Shutdown(); // back to NULL: the medium and its output are released
     // A flushing, accurate seek; waits for the pipeline to settle there. The
     // medium then ends at `stop`, or at its own end when that is -1.
@@ -57,6 +59,7 @@ public:
 
 private:
     void WaitForState();
+    void RenewSoundStreams();
     void FindSinks();
     void DropSinks();
     void Handle(GstMessage* message); // takes the message
@@ -74,6 +77,13 @@ private:
     GstElement* pipeline_;
     GstBus* bus_;
     GstState target_ = GST_STATE_NULL;
+    // The sound server's streams were made at the last preroll from nothing
+    // and have not played since.
+    bool soundUnplayed_ = false;
+    // Where the last seek put the medium and told it to end: where a renewed
+    // preroll goes back to.
+    gint64 start_ = 0;
+    gint64 stop_ = -1;
     bool ended_ = false;
     gint64 duration_ = -1; // -1 until asked, and again when GStreamer learns better
     QString failure_;
