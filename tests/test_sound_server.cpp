@@ -1,0 +1,176 @@
+// The player control on a real sound server: a PulseAudio server of the
+// test's own with a null sink, whose monitor is recorded to hear when the
+// sound of each kind of medium comes after Play, however long the medium sat
+// ready before.
+
+#include "platform/media_player.h"
+#include "tests/fixtures/media_files.h"
+#include "tests/fixtures/sound_server.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <functional>
+
+// Readies the opened player for Play, as the user would: it may play and
+// stop, pause or seek.
+using Preparation = std::function<void(TMediaPlayer&)>;
+Q_DECLARE_METATYPE(Preparation)
+Q_DECLARE_METATYPE(TMPDeviceTypes)
+
+namespace {
+
+// What the user meets is within 100 ms of Play; the slack is for a loaded
+// machine, where the fault it catches is seconds.
+constexpr qint64 SoundBoundMs = 400;
+// Long enough that a medium held that long before Play sounds that late, as
+// it did, far beyond the bound.
+constexpr int HeldMs = 3000;
+constexpr int WaitMs = HeldMs + 5000;
+
+// Until the player leaves `mode`, within a bound.
+bool WaitWhile(TMediaPlayer& player, TMPModes mode)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (player.Mode() == mode && waited.elapsed() < WaitMs) {
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    return player.Mode() != mode;
+}
+
+} // namespace
+
+class TestSoundServer : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void soundComesAtPlay_data();
+    void soundComesAtPlay();
+
+private:
+    std::unique_ptr<SoundServer> server_;
+    std::unique_ptr<SoundRecorder> recorder_;
+    std::unique_ptr<QTemporaryDir> folder_;
+};
+
+void TestSoundServer::initTestCase()
+{
+    server_ = std::make_unique<SoundServer>();
+    if (server_->Address().isEmpty())
+        QSKIP(qPrintable(QStringLiteral("no PulseAudio server: ") + server_->Failure()));
+    recorder_ = std::make_unique<SoundRecorder>(server_->Address());
+    QVERIFY(recorder_->Recording());
+}
+
+void TestSoundServer::cleanupTestCase()
+{
+    recorder_.reset();
+    server_.reset();
+}
+
+void TestSoundServer::init()
+{
+    folder_ = std::make_unique<QTemporaryDir>();
+}
+
+void TestSoundServer::soundComesAtPlay_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<TMPDeviceTypes>("type");
+    QTest::addColumn<int>("heldMs");
+    QTest::addColumn<Preparation>("prepare");
+    QTest::addColumn<qint64>("fromMs"); // where the medium plays from
+    const Preparation none = [](TMediaPlayer&) {};
+    const auto played = [](std::function<void(TMediaPlayer&)> then) {
+        return Preparation([then](TMediaPlayer& player) {
+            player.Play();
+            QTest::qWait(500);
+            then(player);
+        });
+    };
+    QTest::newRow("wave audio at once") << "a.wav" << dtAutoSelect << 100 << none << qint64(0);
+    QTest::newRow("wave audio held") << "a.wav" << dtAutoSelect << HeldMs << none << qint64(0);
+    QTest::newRow("midi held") << "a.mid" << dtAutoSelect << HeldMs << none << qint64(0);
+    QTest::newRow("avi's sound held") << "a.avi" << dtAutoSelect << HeldMs << none << qint64(0);
+    QTest::newRow("mpeg's sound held") << "a.mpg" << dtAutoSelect << HeldMs << none << qint64(0);
+    QTest::newRow("cd audio held") << "Track02.cda" << dtCDAudio << HeldMs << none << qint64(2000);
+    QTest::newRow("wave audio moved before its first Play")
+        << "a.wav" << dtAutoSelect << HeldMs
+        << Preparation([](TMediaPlayer& player) { player.SetPosition(1000); }) << qint64(1000);
+    QTest::newRow("wave audio stopped")
+        << "a.wav" << dtAutoSelect << HeldMs << played([](TMediaPlayer& player) { player.Stop(); })
+        << qint64(400);
+    QTest::newRow("wave audio paused")
+        << "a.wav" << dtAutoSelect << HeldMs << played([](TMediaPlayer& player) { player.Pause(); })
+        << qint64(400);
+    // Repeat's restart: the medium played to its end, then rewound.
+    QTest::newRow("wave audio rewound at its end")
+        << "a.wav" << dtAutoSelect << HeldMs << Preparation([](TMediaPlayer& player) {
+               player.SetPosition(player.Length() - 300);
+               player.Play();
+               QVERIFY(WaitWhile(player, mpPlaying));
+               player.Rewind();
+           })
+        << qint64(0);
+}
+
+void TestSoundServer::soundComesAtPlay()
+{
+    QFETCH(QString, file);
+    QFETCH(TMPDeviceTypes, type);
+    QFETCH(int, heldMs);
+    QFETCH(Preparation, prepare);
+    QFETCH(qint64, fromMs);
+    const QString folder = folder_->path();
+    TMediaPlayer player(nullptr);
+    player.SetAudioSink(server_->Sink());
+    player.SetVideoSink(QStringLiteral("fakesink sync=true"));
+    player.SetDeviceType(type);
+    if (file.endsWith(".wav"))
+        player.SetFileName(WriteWav(folder, file, {4000, 44100, 2, 16}));
+    else if (file.endsWith(".mid"))
+        player.SetFileName(WriteMidi(folder, file, 8, 250));
+    else if (type == dtCDAudio) {
+        player.SetCDDevice(WriteDiscImage(folder, "disc", {150, 300}));
+        player.SetFileName(QDir(folder).filePath(file));
+    } else
+        player.SetFileName(WriteVideoWithSound(folder, file, 3));
+    player.Open();
+    player.SetTimeFormat(tfMilliseconds);
+    prepare(player);
+    if (QTest::currentTestFailed())
+        return;
+    QTest::qWait(heldMs);
+
+    recorder_->Listen();
+    player.Play();
+    // The displays follow the position, which must wait for the sound.
+    QElapsedTimer sinceHeard;
+    qint64 soundMs = -1;
+    qint64 positionAtSoundMs = -1;
+    QElapsedTimer waited;
+    waited.start();
+    while (soundMs < 0 && waited.elapsed() < WaitMs) {
+        QCoreApplication::processEvents();
+        positionAtSoundMs = player.Position();
+        soundMs = recorder_->WaitForSound(1);
+    }
+    QVERIFY2(soundMs >= 0, "no sound at all");
+    qInfo("sound %lld ms after Play", soundMs);
+    QVERIFY2(soundMs <= SoundBoundMs,
+             qPrintable(QStringLiteral("sound %1 ms after Play").arg(soundMs)));
+    QVERIFY2(positionAtSoundMs - fromMs <= SoundBoundMs,
+             qPrintable(QStringLiteral("the position moved %1 ms before the sound came")
+                            .arg(positionAtSoundMs - fromMs)));
+    QVERIFY(positionAtSoundMs >= fromMs);
+    QCOMPARE(player.Mode(), mpPlaying);
+}
+
+QTEST_MAIN(TestSoundServer)
+#include "test_sound_server.moc"
