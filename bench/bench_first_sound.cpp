@@ -1,0 +1,177 @@
+// The time from Play to the first sound at a real sound server, however long
+// the medium sat loaded: a PulseAudio (or PipeWire) server of its own with a
+// null sink, whose monitor is recorded.
+//
+//   bench_first_sound CASE KIND HELD_MS ROUNDS [pipewire]       (see first_sound.sh)
+//
+// CASE is what the user does, through the program's windows (the main window
+// and the Open Files window, made as start-up makes them) unless said:
+//   first    Open, the file chosen, OK; HELD_MS later Play
+//   stop     the same, played half a second, Stop; HELD_MS later Play
+//   pause    the same, played half a second, paused with the player control's
+//            own pause; HELD_MS later paused again, which plays on
+//   repeat   Repeat down, the file played to its end: the silence before the
+//            monitor's restart sounds (HELD_MS unused)
+//   list     a play list of three entries of KIND: the longest silence
+//            between them (HELD_MS unused)
+//   gst-play gst-play-1.0 started on the file: from its start to its sound
+// KIND is wav, midi, avi, mpeg (their sound) or cd (a disc image's track 2).
+// Prints the median and every round's figure in milliseconds.
+#include "platform/image_button.h"
+#include "platform/media_player.h"
+#include "tests/fixtures/media_files.h"
+#include "tests/fixtures/player_windows.h"
+#include "tests/fixtures/sound_server.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int WaitMs = 90000;
+
+// The medium of a kind, written into the folder; a CD's device is set on the
+// player.
+QString WriteMedium(const QString& folder, const QString& kind, const QString& name, QString* disc)
+{
+    if (kind == QLatin1String("wav"))
+        return WriteWav(folder, name + QStringLiteral(".wav"), {2000, 44100, 2, 16});
+    if (kind == QLatin1String("midi"))
+        return WriteMidi(folder, name + QStringLiteral(".mid"), 8, 250);
+    if (kind == QLatin1String("avi"))
+        return WriteVideoWithSound(folder, name + QStringLiteral(".avi"), 2);
+    if (kind == QLatin1String("mpeg"))
+        return WriteVideoWithSound(folder, name + QStringLiteral(".mpg"), 2);
+    if (kind == QLatin1String("cd")) {
+        *disc = WriteDiscImage(folder, QStringLiteral("disc"), {150, 150});
+        return QDir(folder).filePath(QStringLiteral("Track02.cda"));
+    }
+    qFatal("unknown kind %s", qPrintable(kind));
+}
+
+// Runs the event loop until the recorder hears sound; milliseconds since
+// its Listen(), or -1.
+qint64 WaitForSound(const SoundRecorder& recorder)
+{
+    QElapsedTimer waited;
+    waited.start();
+    qint64 heard = -1;
+    while (heard < 0 && waited.elapsed() < WaitMs) {
+        QCoreApplication::processEvents();
+        heard = recorder.WaitForSound(1);
+    }
+    return heard;
+}
+
+qint64 Round(const QString& scenario, const QString& kind, int heldMs, const SoundServer& server,
+             SoundRecorder& recorder, const QString& folder)
+{
+    QString disc;
+    const QString medium = WriteMedium(folder, kind, QStringLiteral("a"), &disc);
+    if (scenario == QLatin1String("gst-play")) {
+        if (kind == QLatin1String("cd"))
+            return -1; // it takes no disc image for its CD source
+        QProcess player;
+        player.setProcessEnvironment(server.Environment());
+        player.setStandardOutputFile(QProcess::nullDevice());
+        player.setStandardErrorFile(QProcess::nullDevice());
+        recorder.Listen();
+        player.start(QStringLiteral("gst-play-1.0"),
+                     {QStringLiteral("--no-interactive"), QStringLiteral("-q"),
+                      QStringLiteral("--audiosink=") + server.Sink(),
+                      QStringLiteral("--videosink=fakesink sync=true"), medium});
+        const qint64 heard = WaitForSound(recorder);
+        player.kill();
+        player.waitForFinished();
+        return heard;
+    }
+
+    PlayerWindows windows;
+    TForm1& form1 = windows.form1;
+    form1.MediaPlayer1->SetAudioSink(server.Sink());
+    form1.MediaPlayer1->SetVideoSink(QStringLiteral("fakesink sync=true"));
+    if (!disc.isEmpty())
+        form1.MediaPlayer1->SetCDDevice(disc);
+    form1.show();
+    if (scenario == QLatin1String("list")) {
+        QStringList list{medium};
+        for (const char* name : {"b", "c"})
+            list << WriteMedium(folder, kind, QLatin1String(name), &disc);
+        windows.ChoosePlayList(list);
+        recorder.Listen();
+        form1.PlayBtnClick();
+        if (!QTest::qWaitFor([&] { return form1.Label1->text() == QLatin1String("Finished!"); },
+                             WaitMs))
+            qFatal("the play list did not finish");
+        return recorder.LongestGap();
+    }
+    windows.OpenSingleFile(medium);
+    if (scenario == QLatin1String("repeat")) {
+        form1.ContBtn->SetDown(true);
+        recorder.Listen();
+        form1.PlayBtnClick();
+        // Played out once (every medium here lasts two seconds), and again.
+        QTest::qWait(3500);
+        form1.StopBtnClick();
+        return recorder.LongestGap();
+    }
+    if (scenario == QLatin1String("stop") || scenario == QLatin1String("pause")) {
+        form1.PlayBtnClick();
+        QTest::qWait(500);
+        if (scenario == QLatin1String("stop"))
+            form1.StopBtnClick();
+        else
+            form1.MediaPlayer1->Pause();
+    }
+    QTest::qWait(heldMs);
+    recorder.Listen();
+    if (scenario == QLatin1String("pause"))
+        form1.MediaPlayer1->Pause();
+    else
+        form1.PlayBtnClick();
+    const qint64 heard = WaitForSound(recorder);
+    form1.StopBtnClick();
+    return heard;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    if (argc < 5)
+        qFatal("usage: bench_first_sound CASE KIND HELD_MS ROUNDS [pipewire]");
+    const QString scenario = QString::fromLocal8Bit(argv[1]);
+    const QString kind = QString::fromLocal8Bit(argv[2]);
+    const int heldMs = std::atoi(argv[3]);
+    const int rounds = std::atoi(argv[4]);
+    const bool pipeWire = argc > 5 && QByteArray(argv[5]) == "pipewire";
+
+    const SoundServer server(pipeWire ? SoundServer::PipeWire : SoundServer::PulseAudio);
+    if (server.Address().isEmpty())
+        qFatal("no sound server: %s", qPrintable(server.Failure()));
+    SoundRecorder recorder(server.Address());
+    if (!recorder.Recording())
+        qFatal("the null sink's monitor cannot be recorded");
+
+    std::vector<qint64> figures;
+    for (int round = 0; round < rounds; ++round) {
+        QTemporaryDir folder;
+        figures.push_back(Round(scenario, kind, heldMs, server, recorder, folder.path()));
+    }
+    std::vector<qint64> sorted = figures;
+    std::sort(sorted.begin(), sorted.end());
+    QString all;
+    for (const qint64 figure : figures)
+        all += QStringLiteral(" %1").arg(figure);
+    std::printf("%s %s held %d ms: median %lld ms  (rounds:%s)\n", qPrintable(scenario),
+                qPrintable(kind), heldMs, static_cast<long long>(sorted[sorted.size() / 2]),
+                qPrintable(all));
+}
