@@ -15,8 +15,9 @@
 //   list     a play list of three entries of KIND: the longest silence
 //            between them (HELD_MS unused)
 //   gst-play gst-play-1.0 started on the file: from its start to its sound
-// KIND is wav, midi, avi, mpeg (their sound) or cd (a disc image's track 2).
+// KIND is wav, midi, avi, mpeg (their sound) or cd (a disc image's first track).
 // Prints the median and every round's figure in milliseconds.
+#include "platform/filter_combo_box.h"
 #include "platform/image_button.h"
 #include "platform/media_player.h"
 #include "tests/fixtures/media_files.h"
@@ -36,6 +37,8 @@
 namespace {
 
 constexpr int WaitMs = 90000;
+// The Open Files window's file types, in the order it lists them.
+constexpr int CDAudioFiles = 3;
 
 // The medium of a kind, written into the folder; a CD's device is set on the
 // player.
@@ -51,7 +54,7 @@ QString WriteMedium(const QString& folder, const QString& kind, const QString& n
         return WriteVideoWithSound(folder, name + QStringLiteral(".mpg"), 2);
     if (kind == QLatin1String("cd")) {
         *disc = WriteDiscImage(folder, QStringLiteral("disc"), {150, 150});
-        return QDir(folder).filePath(QStringLiteral("Track02.cda"));
+        return *disc;
     }
     qFatal("unknown kind %s", qPrintable(kind));
 }
@@ -78,19 +81,26 @@ qint64 Round(const QString& scenario, const QString& kind, int heldMs, const Sou
     if (scenario == QLatin1String("gst-play")) {
         if (kind == QLatin1String("cd"))
             return -1; // it takes no disc image for its CD source
-        QProcess player;
-        player.setProcessEnvironment(server.Environment());
-        player.setStandardOutputFile(QProcess::nullDevice());
-        player.setStandardErrorFile(QProcess::nullDevice());
-        recorder.Listen();
-        player.start(QStringLiteral("gst-play-1.0"),
-                     {QStringLiteral("--no-interactive"), QStringLiteral("-q"),
-                      QStringLiteral("--audiosink=") + server.Sink(),
-                      QStringLiteral("--videosink=fakesink sync=true"), medium});
-        const qint64 heard = WaitForSound(recorder);
-        player.kill();
-        player.waitForFinished();
-        return heard;
+        const auto play = [&] {
+            QProcess player;
+            player.setProcessEnvironment(server.Environment());
+            player.setStandardOutputFile(QProcess::nullDevice());
+            player.setStandardErrorFile(QProcess::nullDevice());
+            recorder.Listen();
+            player.start(QStringLiteral("gst-play-1.0"),
+                         {QStringLiteral("--no-interactive"), QStringLiteral("-q"),
+                          QStringLiteral("--audiosink=") + server.Sink(),
+                          QStringLiteral("--videosink=fakesink sync=true"), medium});
+            const qint64 heard = WaitForSound(recorder);
+            player.kill();
+            player.waitForFinished();
+            return heard;
+        };
+        // Its first start in a while reads GStreamer's registry from a cold disk.
+        static const qint64 warmUp = play();
+        Q_UNUSED(warmUp);
+        QTest::qWait(500);
+        return play();
     }
 
     PlayerWindows windows;
@@ -106,27 +116,36 @@ qint64 Round(const QString& scenario, const QString& kind, int heldMs, const Sou
             list << WriteMedium(folder, kind, QLatin1String(name), &disc);
         windows.ChoosePlayList(list);
         recorder.Listen();
-        form1.PlayBtnClick();
+        emit form1.PlayBtn->Click();
         if (!QTest::qWaitFor([&] { return form1.Label1->text() == QLatin1String("Finished!"); },
                              WaitMs))
             qFatal("the play list did not finish");
         return recorder.LongestGap();
     }
-    windows.OpenSingleFile(medium);
+    if (disc.isEmpty()) {
+        windows.OpenSingleFile(medium);
+    } else {
+        // "CD Audio Files" closes the window at once, on the disc's first track.
+        windows.WhenOpenFilesShows([&] {
+            windows.form2.FilterComboBox1->setCurrentIndex(CDAudioFiles);
+            emit windows.form2.FilterComboBox1->activated(CDAudioFiles);
+        });
+        emit form1.OpenBtn->Click();
+    }
     if (scenario == QLatin1String("repeat")) {
         form1.ContBtn->SetDown(true);
         recorder.Listen();
-        form1.PlayBtnClick();
+        emit form1.PlayBtn->Click();
         // Played out once (every medium here lasts two seconds), and again.
         QTest::qWait(3500);
-        form1.StopBtnClick();
+        emit form1.StopBtn->Click();
         return recorder.LongestGap();
     }
     if (scenario == QLatin1String("stop") || scenario == QLatin1String("pause")) {
-        form1.PlayBtnClick();
+        emit form1.PlayBtn->Click();
         QTest::qWait(500);
         if (scenario == QLatin1String("stop"))
-            form1.StopBtnClick();
+            emit form1.StopBtn->Click();
         else
             form1.MediaPlayer1->Pause();
     }
@@ -135,9 +154,9 @@ qint64 Round(const QString& scenario, const QString& kind, int heldMs, const Sou
     if (scenario == QLatin1String("pause"))
         form1.MediaPlayer1->Pause();
     else
-        form1.PlayBtnClick();
+        emit form1.PlayBtn->Click();
     const qint64 heard = WaitForSound(recorder);
-    form1.StopBtnClick();
+    emit form1.StopBtn->Click();
     return heard;
 }
 
@@ -165,6 +184,8 @@ int main(int argc, char* argv[])
     for (int round = 0; round < rounds; ++round) {
         QTemporaryDir folder;
         figures.push_back(Round(scenario, kind, heldMs, server, recorder, folder.path()));
+        // What the server still had to play of the last round is heard out.
+        QTest::qWait(500);
     }
     std::vector<qint64> sorted = figures;
     std::sort(sorted.begin(), sorted.end());
