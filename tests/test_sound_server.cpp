@@ -56,6 +56,9 @@ private slots:
 private:
     std::unique_ptr<SoundServer> server_;
     std::unique_ptr<SoundRecorder> recorder_;
+    // Started for the first row that needs it.
+    std::unique_ptr<SoundServer> pipeWire_;
+    std::unique_ptr<SoundRecorder> pipeWireRecorder_;
     std::unique_ptr<QTemporaryDir> folder_;
 };
 
@@ -70,6 +73,8 @@ void TestSoundServer::initTestCase()
 
 void TestSoundServer::cleanupTestCase()
 {
+    pipeWireRecorder_.reset();
+    pipeWire_.reset();
     recorder_.reset();
     server_.reset();
 }
@@ -85,7 +90,8 @@ void TestSoundServer::soundComesAtPlay_data()
     QTest::addColumn<TMPDeviceTypes>("type");
     QTest::addColumn<int>("heldMs");
     QTest::addColumn<Preparation>("prepare");
-    QTest::addColumn<qint64>("fromMs"); // where the medium plays from
+    QTest::addColumn<qint64>("fromMs");   // where the medium plays from
+    QTest::addColumn<bool>("onPipeWire"); // else on PulseAudio
     const Preparation none = [](TMediaPlayer&) {};
     const auto played = [](std::function<void(TMediaPlayer&)> then) {
         return Preparation([then](TMediaPlayer& player) {
@@ -94,21 +100,27 @@ void TestSoundServer::soundComesAtPlay_data()
             then(player);
         });
     };
-    QTest::newRow("wave audio at once") << "a.wav" << dtAutoSelect << 100 << none << qint64(0);
-    QTest::newRow("wave audio held") << "a.wav" << dtAutoSelect << HeldMs << none << qint64(0);
-    QTest::newRow("midi held") << "a.mid" << dtAutoSelect << HeldMs << none << qint64(0);
-    QTest::newRow("avi's sound held") << "a.avi" << dtAutoSelect << HeldMs << none << qint64(0);
-    QTest::newRow("mpeg's sound held") << "a.mpg" << dtAutoSelect << HeldMs << none << qint64(0);
-    QTest::newRow("cd audio held") << "Track02.cda" << dtCDAudio << HeldMs << none << qint64(2000);
+    QTest::newRow("wave audio at once")
+        << "a.wav" << dtAutoSelect << 100 << none << qint64(0) << false;
+    QTest::newRow("wave audio held")
+        << "a.wav" << dtAutoSelect << HeldMs << none << qint64(0) << false;
+    QTest::newRow("midi held") << "a.mid" << dtAutoSelect << HeldMs << none << qint64(0) << false;
+    QTest::newRow("avi's sound held")
+        << "a.avi" << dtAutoSelect << HeldMs << none << qint64(0) << false;
+    QTest::newRow("mpeg's sound held")
+        << "a.mpg" << dtAutoSelect << HeldMs << none << qint64(0) << false;
+    QTest::newRow("cd audio held")
+        << "Track02.cda" << dtCDAudio << HeldMs << none << qint64(2000) << false;
     QTest::newRow("wave audio moved before its first Play")
         << "a.wav" << dtAutoSelect << HeldMs
-        << Preparation([](TMediaPlayer& player) { player.SetPosition(1000); }) << qint64(1000);
+        << Preparation([](TMediaPlayer& player) { player.SetPosition(1000); }) << qint64(1000)
+        << false;
     QTest::newRow("wave audio stopped")
         << "a.wav" << dtAutoSelect << HeldMs << played([](TMediaPlayer& player) { player.Stop(); })
-        << qint64(400);
+        << qint64(400) << false;
     QTest::newRow("wave audio paused")
         << "a.wav" << dtAutoSelect << HeldMs << played([](TMediaPlayer& player) { player.Pause(); })
-        << qint64(400);
+        << qint64(400) << false;
     // Repeat's restart: the medium played to its end, then rewound.
     QTest::newRow("wave audio rewound at its end")
         << "a.wav" << dtAutoSelect << HeldMs << Preparation([](TMediaPlayer& player) {
@@ -117,7 +129,10 @@ void TestSoundServer::soundComesAtPlay_data()
                QVERIFY(WaitWhile(player, mpPlaying));
                player.Rewind();
            })
-        << qint64(0);
+        << qint64(0) << false;
+    // Debian's desktop default: PipeWire's PulseAudio server.
+    QTest::newRow("wave audio held, on PipeWire")
+        << "a.wav" << dtAutoSelect << HeldMs << none << qint64(0) << true;
 }
 
 void TestSoundServer::soundComesAtPlay()
@@ -127,9 +142,23 @@ void TestSoundServer::soundComesAtPlay()
     QFETCH(int, heldMs);
     QFETCH(Preparation, prepare);
     QFETCH(qint64, fromMs);
+    QFETCH(bool, onPipeWire);
+    SoundServer* server = server_.get();
+    SoundRecorder* recorder = recorder_.get();
+    if (onPipeWire) {
+        if (!pipeWire_) {
+            pipeWire_ = std::make_unique<SoundServer>(SoundServer::PipeWire);
+            if (!pipeWire_->Address().isEmpty())
+                pipeWireRecorder_ = std::make_unique<SoundRecorder>(pipeWire_->Address());
+        }
+        if (!pipeWireRecorder_ || !pipeWireRecorder_->Recording())
+            QSKIP(qPrintable(QStringLiteral("no PipeWire server: ") + pipeWire_->Failure()));
+        server = pipeWire_.get();
+        recorder = pipeWireRecorder_.get();
+    }
     const QString folder = folder_->path();
     TMediaPlayer player(nullptr);
-    player.SetAudioSink(server_->Sink());
+    player.SetAudioSink(server->Sink());
     player.SetVideoSink(QStringLiteral("fakesink sync=true"));
     player.SetDeviceType(type);
     if (file.endsWith(".wav"))
@@ -148,10 +177,9 @@ void TestSoundServer::soundComesAtPlay()
         return;
     QTest::qWait(heldMs);
 
-    recorder_->Listen();
+    recorder->Listen();
     player.Play();
     // The displays follow the position, which must wait for the sound.
-    QElapsedTimer sinceHeard;
     qint64 soundMs = -1;
     qint64 positionAtSoundMs = -1;
     QElapsedTimer waited;
@@ -159,7 +187,7 @@ void TestSoundServer::soundComesAtPlay()
     while (soundMs < 0 && waited.elapsed() < WaitMs) {
         QCoreApplication::processEvents();
         positionAtSoundMs = player.Position();
-        soundMs = recorder_->WaitForSound(1);
+        soundMs = recorder->WaitForSound(1);
     }
     QVERIFY2(soundMs >= 0, "no sound at all");
     qInfo("sound %lld ms after Play", soundMs);
