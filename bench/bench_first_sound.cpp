@@ -2,8 +2,11 @@
 // the medium sat loaded: a PulseAudio (or PipeWire) server of its own with a
 // null sink, whose monitor is recorded.
 //
-//   bench_first_sound CASE KIND HELD_MS ROUNDS [pipewire]       (see first_sound.sh)
+//   bench_first_sound CASE KIND HELD_MS ROUNDS [pipewire] [desktop]   (see first_sound.sh)
 //
+// The player plays to the pulse sink named with the server, or with
+// "desktop" to GStreamer's automatic choice of sink, as the program does,
+// on a desktop whose sound server this one is.
 // CASE is what the user does, through the program's windows (the main window
 // and the Open Files window, made as start-up makes them) unless said:
 //   first    Open, the file chosen, OK; HELD_MS later Play
@@ -74,7 +77,7 @@ qint64 WaitForSound(const SoundRecorder& recorder)
 }
 
 qint64 Round(const QString& scenario, const QString& kind, int heldMs, const SoundServer& server,
-             SoundRecorder& recorder, const QString& folder)
+             const QString& sink, SoundRecorder& recorder, const QString& folder)
 {
     QString disc;
     const QString medium = WriteMedium(folder, kind, QStringLiteral("a"), &disc);
@@ -105,7 +108,7 @@ qint64 Round(const QString& scenario, const QString& kind, int heldMs, const Sou
 
     PlayerWindows windows;
     TForm1& form1 = windows.form1;
-    form1.MediaPlayer1->SetAudioSink(server.Sink());
+    form1.MediaPlayer1->SetAudioSink(sink);
     form1.MediaPlayer1->SetVideoSink(QStringLiteral("fakesink sync=true"));
     if (!disc.isEmpty())
         form1.MediaPlayer1->SetCDDevice(disc);
@@ -166,16 +169,20 @@ int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     if (argc < 5)
-        qFatal("usage: bench_first_sound CASE KIND HELD_MS ROUNDS [pipewire]");
+        qFatal("usage: bench_first_sound CASE KIND HELD_MS ROUNDS [pipewire] [desktop]");
     const QString scenario = QString::fromLocal8Bit(argv[1]);
     const QString kind = QString::fromLocal8Bit(argv[2]);
     const int heldMs = std::atoi(argv[3]);
     const int rounds = std::atoi(argv[4]);
-    const bool pipeWire = argc > 5 && QByteArray(argv[5]) == "pipewire";
+    const QByteArrayList options(argv + 5, argv + argc);
+    const bool pipeWire = options.contains("pipewire");
 
     const SoundServer server(pipeWire ? SoundServer::PipeWire : SoundServer::PulseAudio);
     if (server.Address().isEmpty())
         qFatal("no sound server: %s", qPrintable(server.Failure()));
+    const bool desktop = options.contains("desktop");
+    if (desktop)
+        qputenv("PULSE_SERVER", server.Address().toLocal8Bit());
     SoundRecorder recorder(server.Address());
     if (!recorder.Recording())
         qFatal("the null sink's monitor cannot be recorded");
@@ -183,7 +190,8 @@ int main(int argc, char* argv[])
     std::vector<qint64> figures;
     for (int round = 0; round < rounds; ++round) {
         QTemporaryDir folder;
-        figures.push_back(Round(scenario, kind, heldMs, server, recorder, folder.path()));
+        figures.push_back(Round(scenario, kind, heldMs, server, desktop ? QString() : server.Sink(),
+                                recorder, folder.path()));
         // What the server still had to play of the last round is heard out.
         QTest::qWait(500);
     }
