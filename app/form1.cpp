@@ -152,7 +152,16 @@ TImageButton* TForm1::CreateButton(const TFaceButton& layout)
 
 TMprisControls TForm1::MprisControls()
 {
-    return {this, MediaPlayer1, PlayBtn, StopBtn, PrevBtn, NextBtn, ImageButton3, &TrackName};
+    return {.mainWindow = this,
+            .player = MediaPlayer1,
+            .play = PlayBtn,
+            .stop = StopBtn,
+            .previous = PrevBtn,
+            .next = NextBtn,
+            .repeat = ContBtn,
+            .exit = ImageButton3,
+            .trackName = &TrackName,
+            .playListMode = [this] { return PlayListMode; }};
 }
 
 void TForm1::FormCreate()

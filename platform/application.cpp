@@ -4,6 +4,7 @@
 #include "platform/taskbar.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMessageBox>
 #include <QWidget>
@@ -92,4 +93,17 @@ void TApplication::Minimize(QWidget* mainWindow)
     // stays on the taskbar until the program ends.
     SetSkipTaskbar(mainWindow, false);
     mainWindow->showMinimized();
+}
+
+void TApplication::Restore(QWidget* mainWindow)
+{
+    // Wayland gives a program no way back from minimized: only the compositor
+    // restores, and weston has nothing that does. A window shown anew is a
+    // new toplevel, which every compositor maps.
+    if (mainWindow->isMinimized() && QGuiApplication::platformName().startsWith(u"wayland"))
+        mainWindow->hide();
+    mainWindow->showNormal();
+    mainWindow->raise();
+    // Through xdg-activation where the compositor offers it.
+    mainWindow->activateWindow();
 }

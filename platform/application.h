@@ -39,6 +39,9 @@ public:
     // The taskbar entry: hidden at start, shown for good by the first Minimize.
     void HideTaskbarEntry(QWidget* mainWindow);
     void Minimize(QWidget* mainWindow);
+    // Brings the main window back from minimized and in front, and activates
+    // it where the window system lets a program do so.
+    void Restore(QWidget* mainWindow);
 
 signals:
     void TitleChanged(const QString& title);

@@ -6,6 +6,7 @@
 #include "platform/video_window.h"
 
 #include <QKeyEvent>
+#include <QScopeGuard>
 
 TMediaPlayer::TMediaPlayer(QWidget* parent)
     : QWidget(parent), factory_(CreateDevice), videoWindow_(new TVideoWindow(this))
@@ -48,7 +49,7 @@ void TMediaPlayer::Open()
     std::unique_ptr<MediaDevice> device = factory_(fileName_, deviceType_, settings_);
     device->Open(fileName_);
     device_ = std::move(device);
-    emit Opened(device_->TimeFormat() == tfMilliseconds ? device_->Length() : -1);
+    emit Opened(LengthMilliseconds());
 }
 
 void TMediaPlayer::Close()
@@ -59,9 +60,12 @@ void TMediaPlayer::Close()
 void TMediaPlayer::Play()
 {
     MediaDevice& device = OpenedDevice();
-    if (device.Position() == device.Length())
+    const bool atEnd = device.Position() == device.Length();
+    if (atEnd)
         device.Seek(0);
     device.Play();
+    if (atEnd)
+        emit Moved();
 }
 
 void TMediaPlayer::Pause()
@@ -80,22 +84,27 @@ void TMediaPlayer::Stop()
 void TMediaPlayer::Previous()
 {
     OpenedDevice().Previous();
+    emit Moved();
 }
 void TMediaPlayer::Next()
 {
     OpenedDevice().Next();
+    emit Moved();
 }
 void TMediaPlayer::Rewind()
 {
     OpenedDevice().Seek(0);
+    emit Moved();
 }
 void TMediaPlayer::Step()
 {
     OpenedDevice().Step(+1);
+    emit Moved();
 }
 void TMediaPlayer::Back()
 {
     OpenedDevice().Step(-1);
+    emit Moved();
 }
 void TMediaPlayer::Eject()
 {
@@ -121,6 +130,7 @@ qint64 TMediaPlayer::Position()
 void TMediaPlayer::SetPosition(qint64 position)
 {
     OpenedDevice().Seek(position);
+    emit Moved();
 }
 
 qint64 TMediaPlayer::Length()
@@ -136,6 +146,37 @@ TMPTimeFormats TMediaPlayer::TimeFormat()
 void TMediaPlayer::SetTimeFormat(TMPTimeFormats format)
 {
     OpenedDevice().SetTimeFormat(format);
+}
+
+qint64 TMediaPlayer::InMilliseconds(qint64 (MediaDevice::*query)())
+{
+    if (!device_)
+        return 0;
+    const TMPTimeFormats format = device_->TimeFormat();
+    device_->SetTimeFormat(tfMilliseconds);
+    const qint64 value = (device_.get()->*query)();
+    device_->SetTimeFormat(format);
+    return value;
+}
+
+qint64 TMediaPlayer::PositionMilliseconds()
+{
+    return InMilliseconds(&MediaDevice::Position);
+}
+
+qint64 TMediaPlayer::LengthMilliseconds()
+{
+    return InMilliseconds(&MediaDevice::Length);
+}
+
+void TMediaPlayer::SetPositionMilliseconds(qint64 milliseconds)
+{
+    MediaDevice& device = OpenedDevice();
+    const TMPTimeFormats format = device.TimeFormat();
+    const auto restore = qScopeGuard([&] { device.SetTimeFormat(format); });
+    device.SetTimeFormat(tfMilliseconds);
+    device.Seek(milliseconds);
+    emit Moved();
 }
 
 void TMediaPlayer::RunButton(TMPBtnType button)

@@ -59,12 +59,23 @@ public:
     TMPTimeFormats TimeFormat();
     void SetTimeFormat(TMPTimeFormats format); // a refusal is silent
 
+    // The position and length in milliseconds whatever the time format, for
+    // those outside that count in time (the desktop's media keys); 0 while
+    // closed. The device is asked in milliseconds and left in its format, so
+    // the displays read on in theirs.
+    qint64 PositionMilliseconds();
+    qint64 LengthMilliseconds();
+    // Seeks as SetPosition does, to a position in milliseconds.
+    void SetPositionMilliseconds(qint64 milliseconds);
+
     TMPBtnType SelectedButton() const { return selected_; }
 
 signals:
-    // A medium is open and ready: its length in milliseconds, or -1 where
-    // the device's unit right after opening is not a time.
+    // A medium is open and ready: its length in milliseconds.
     void Opened(qint64 milliseconds);
+    // The position jumped: a seek, a move to the start, the end or another
+    // track, a step. Playing on and opening another medium are no jumps.
+    void Moved();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -74,6 +85,7 @@ private:
     // open" without one, and a failed device's error after closing it.
     MediaDevice& OpenedDevice();
     void RunButton(TMPBtnType button);
+    qint64 InMilliseconds(qint64 (MediaDevice::*query)());
 
     QString fileName_;
     TMPDeviceTypes deviceType_ = dtAutoSelect;
