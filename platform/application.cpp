@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QWidget>
+#include <QWindow>
 
 void TApplication::SetUpWindowSystem()
 {
@@ -93,14 +94,18 @@ void TApplication::Minimize(QWidget* mainWindow)
     // stays on the taskbar until the program ends.
     SetSkipTaskbar(mainWindow, false);
     mainWindow->showMinimized();
+    minimized_ = true;
 }
 
 void TApplication::Restore(QWidget* mainWindow)
 {
-    // Wayland gives a program no way back from minimized: only the compositor
-    // restores, and weston has nothing that does. A window shown anew is a
-    // new toplevel, which every compositor maps.
-    if (mainWindow->isMinimized() && QGuiApplication::platformName().startsWith(u"wayland"))
+    // Wayland gives a program no way back from minimized, nor tells it that
+    // its window was minimized (Qt's window state reads normal again at
+    // once): only the compositor restores, and weston has nothing that does.
+    // A window the user minimized here, or that the compositor no longer
+    // draws, is shown anew, as a new window every compositor maps.
+    if (QGuiApplication::platformName().startsWith(u"wayland")
+        && (std::exchange(minimized_, false) || !mainWindow->windowHandle()->isExposed()))
         mainWindow->hide();
     mainWindow->showNormal();
     mainWindow->raise();

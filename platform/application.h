@@ -48,6 +48,8 @@ signals:
 
 private:
     QString title_ = QStringLiteral("Tunovar");
+    // By Minimize, since the last Restore.
+    bool minimized_ = false;
 };
 
 // A slot that runs a form's handler through the error guard.
