@@ -1,5 +1,5 @@
-// The player on a Wayland desktop: weston's headless compositor in a
-// runtime folder of the test's own, the test itself and the program both its
+// The player on a Wayland desktop: weston's (or sway's) headless compositor
+// in a runtime folder of the test's own, the test itself and the program both its
 // clients through Qt's Wayland plug-in, with a session bus of the test's own.
 
 #include "app/form1.h"
@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
@@ -25,60 +26,112 @@
 #include <csignal>
 #include <memory>
 #include <sys/prctl.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
-const QString Socket = QStringLiteral("tunovar-test");
-
-// weston on its headless back end, for as long as the fixture lives.
-class Weston {
+// A Wayland compositor on its headless back end, for as long as the fixture
+// lives: weston, or sway, which refuses to run as root and so runs as the
+// user "nobody" when the test is root.
+class Compositor {
 public:
-    Weston()
+    explicit Compositor(const QString& kind) : kind_(kind)
     {
-        weston_.setProcessChannelMode(QProcess::MergedChannels);
-        weston_.setStandardOutputFile(runtime_.filePath(QStringLiteral("weston.log")));
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.setStandardOutputFile(log_.filePath(QStringLiteral("compositor.log")));
         // A test that crashes takes its compositor with it.
-        weston_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        process_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
-        weston_.setProcessEnvironment(environment);
-        // No idle time: nothing locks the screen in the middle of the test.
-        weston_.start(QStringLiteral("weston"),
-                      {QStringLiteral("--backend=headless-backend.so"),
-                       QStringLiteral("--socket=") + Socket, QStringLiteral("--idle-time=0")});
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.remove(QStringLiteral("DISPLAY"));
+        if (kind_ == QLatin1String("sway")) {
+            if (!StartSway(environment))
+                return;
+        } else {
+            process_.setProcessEnvironment(environment);
+            // No idle time: nothing locks the screen in the middle of the test.
+            process_.start(QStringLiteral("weston"),
+                           {QStringLiteral("--backend=headless-backend.so"),
+                            QStringLiteral("--socket=wayland-test"),
+                            QStringLiteral("--idle-time=0")});
+        }
+        // weston's shell comes up after its socket, and a window made before
+        // it has no shell to map it; sway is ready once it listens.
+        const bool sway = kind_ == QLatin1String("sway");
         const QDeadlineTimer deadline(10000);
-        while (!QFileInfo::exists(runtime_.filePath(Socket)) && !deadline.hasExpired()
-               && weston_.state() != QProcess::NotRunning)
+        while (!deadline.hasExpired() && process_.state() != QProcess::NotRunning) {
+            for (const QFileInfo& entry : QDir(runtime_.path()).entryInfoList(QDir::System))
+                if (entry.fileName().startsWith(QLatin1String("wayland-"))
+                    && !entry.fileName().endsWith(QLatin1String(".lock")))
+                    socket_ = entry.absoluteFilePath();
+            if (!socket_.isEmpty()
+                && (sway
+                    || ReadLog().contains("launching '/usr/lib/x86_64-linux-gnu/"
+                                          "weston-desktop-shell'")))
+                break;
             QThread::msleep(20);
-        // The shell comes up after the socket; a window made before it has no
-        // shell to map it.
-        while (!ReadLog().contains("launching '/usr/lib/x86_64-linux-gnu/weston-desktop-shell'")
-               && !deadline.hasExpired() && weston_.state() != QProcess::NotRunning)
-            QThread::msleep(20);
-        running_ = QFileInfo::exists(runtime_.filePath(Socket));
+        }
+        if (socket_.isEmpty() && problem_.isEmpty())
+            problem_ = QStringLiteral("%1 did not start: %2").arg(kind_, ReadLog());
     }
-    ~Weston()
+    ~Compositor()
     {
-        weston_.terminate();
-        weston_.waitForFinished(5000);
+        process_.terminate();
+        process_.waitForFinished(5000);
     }
 
-    bool Running() const { return running_; }
-    QString RuntimeFolder() const { return runtime_.path(); }
+    QString Kind() const { return kind_; }
+    // Empty when it runs.
+    QString Problem() const { return problem_; }
+    // Its socket as a full path, which Wayland clients take in WAYLAND_DISPLAY.
+    QString Socket() const { return socket_; }
     QByteArray ReadLog() const
     {
-        QFile log(runtime_.filePath(QStringLiteral("weston.log")));
+        QFile log(log_.filePath(QStringLiteral("compositor.log")));
         return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
     }
 
 private:
+    bool StartSway(QProcessEnvironment environment)
+    {
+        QFile config(runtime_.filePath(QStringLiteral("sway.conf")));
+        config.open(QIODevice::WriteOnly);
+        config.write("output HEADLESS-1 resolution 1024x768\n");
+        config.close();
+        environment.insert(QStringLiteral("WLR_BACKENDS"), QStringLiteral("headless"));
+        environment.insert(QStringLiteral("WLR_LIBINPUT_NO_DEVICES"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("WLR_RENDERER"), QStringLiteral("pixman"));
+        process_.setProcessEnvironment(environment);
+        QStringList command = {QStringLiteral("sway"), QStringLiteral("-c"), config.fileName()};
+        if (geteuid() == 0) {
+            // Its runtime folder and log must be the user's.
+            if (chown(QFile::encodeName(runtime_.path()).constData(), 65534, 65534) != 0
+                || chown(QFile::encodeName(log_.path()).constData(), 65534, 65534) != 0) {
+                problem_ = QStringLiteral("the folders cannot be given to the user nobody");
+                return false;
+            }
+            command =
+                QStringList{QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--")}
+                + command;
+            process_.start(QStringLiteral("runuser"), command);
+        } else {
+            process_.start(command.takeFirst(), command);
+        }
+        return true;
+    }
+
+    const QString kind_;
     QTemporaryDir runtime_;
-    QProcess weston_;
-    bool running_ = false;
+    QTemporaryDir log_;
+    QProcess process_;
+    QString socket_;
+    QString problem_;
 };
 
 // Started before the application, which connects to them as it is made.
-std::unique_ptr<Weston> weston;
+std::unique_ptr<Compositor> compositor;
 std::unique_ptr<PrivateBus> bus;
 
 } // namespace
@@ -94,7 +147,8 @@ private slots:
 
 void TestWayland::initTestCase()
 {
-    QVERIFY2(weston->Running(), weston->ReadLog().constData());
+    if (!compositor->Problem().isEmpty())
+        QSKIP(qPrintable(compositor->Problem()));
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("wayland"));
 }
 
@@ -135,14 +189,15 @@ void TestWayland::raiseBringsTheMinimizedWindowBack()
     form1.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form1));
     TApplication::Instance().Minimize(&form1);
-    // The compositor hides the window and stops asking it for frames; Qt then
-    // takes it for unexposed.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            form1.update();
-            return !form1.windowHandle()->isExposed();
-        }(),
-        10000);
+    // weston hides the window and stops asking it for frames, and Qt then
+    // takes it for unexposed; sway has no minimizing and leaves it shown.
+    if (compositor->Kind() == QLatin1String("weston"))
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                form1.update();
+                return !form1.windowHandle()->isExposed();
+            }(),
+            10000);
 
     // What MPRIS Raise does.
     TApplication::Instance().Restore(&form1);
@@ -151,14 +206,19 @@ void TestWayland::raiseBringsTheMinimizedWindowBack()
     // The window drawn again is the compositor's frames coming back.
     form1.update();
     QTRY_VERIFY(form1.windowHandle()->isExposed());
+    // sway gives the focus to a window it maps; headless weston has no seat
+    // and so no focus to give.
+    if (compositor->Kind() == QLatin1String("sway"))
+        QTRY_VERIFY(form1.isActiveWindow());
 }
 
 void TestWayland::programStartsNativelyAndQuits()
 {
     QTemporaryDir home;
+    QTemporaryDir runtime;
     QProcessEnvironment environment = bus->Environment();
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), weston->RuntimeFolder());
-    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), Socket);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    environment.insert(QStringLiteral("WAYLAND_DISPLAY"), compositor->Socket());
     // Wayland alone: without it Qt would end the program, not fall back.
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
     environment.remove(QStringLiteral("DISPLAY"));
@@ -183,22 +243,34 @@ void TestWayland::programStartsNativelyAndQuits()
 
 int main(int argc, char* argv[])
 {
-    weston = std::make_unique<Weston>();
+    // "--compositor=sway" runs the tests on sway instead of weston.
+    QString kind = QStringLiteral("weston");
+    std::vector<char*> arguments;
+    for (int i = 0; i < argc; ++i) {
+        if (const QString argument = QString::fromLocal8Bit(argv[i]);
+            argument.startsWith(QLatin1String("--compositor=")))
+            kind = argument.mid(13);
+        else
+            arguments.push_back(argv[i]);
+    }
+    int count = int(arguments.size());
+    compositor = std::make_unique<Compositor>(kind);
     bus = std::make_unique<PrivateBus>();
+    QTemporaryDir runtime;
     qputenv("DBUS_SESSION_BUS_ADDRESS", bus->Address().toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", weston->RuntimeFolder().toLocal8Bit());
-    qputenv("WAYLAND_DISPLAY", Socket.toLocal8Bit());
-    // Natively on Wayland, or, should weston not have started, offscreen so
-    // that the first test can say why.
-    qputenv("QT_QPA_PLATFORM", weston->Running() ? "wayland" : "offscreen");
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    qputenv("WAYLAND_DISPLAY", compositor->Socket().toLocal8Bit());
+    // Natively on Wayland, or, should the compositor not have started,
+    // offscreen so that the first test can say why.
+    qputenv("QT_QPA_PLATFORM", compositor->Problem().isEmpty() ? "wayland" : "offscreen");
     int result = 0;
     {
-        QApplication application(argc, argv);
+        QApplication application(count, arguments.data());
         TestWayland test;
-        result = QTest::qExec(&test, argc, argv);
+        result = QTest::qExec(&test, count, arguments.data());
     }
     bus.reset();
-    weston.reset();
+    compositor.reset();
     return result;
 }
 
