@@ -167,12 +167,14 @@ public slots:
             return mpris_->sendErrorReply(QDBusError::PropertyReadOnly,
                                           QStringLiteral("%1 cannot be set").arg(name));
         const QVariant given = value.variant();
-        const bool known =
-            name != QLatin1String("LoopStatus") || TMpris::LoopStatuses.contains(given.toString());
-        if (given.metaType() != property.metaType() || !known)
+        if (given.metaType() != property.metaType())
             return mpris_->sendErrorReply(QDBusError::InvalidArgs,
-                                          QStringLiteral("%1 takes a %2, one of its values")
+                                          QStringLiteral("%1 takes a value of type %2")
                                               .arg(name, QLatin1String(property.typeName())));
+        if (name == QLatin1String("LoopStatus") && !TMpris::LoopStatuses.contains(given.toString()))
+            return mpris_->sendErrorReply(
+                QDBusError::InvalidArgs,
+                QStringLiteral("LoopStatus takes %1").arg(TMpris::LoopStatuses.join(u", ")));
         if (name != QLatin1String("LoopStatus"))
             property.write(adaptor, given);
         else if (!mpris_->SetLoopStatus(given.toString()))
