@@ -468,10 +468,13 @@ void TestMpris::positionInMicrosecondsForEveryKind_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<qint64>("start"); // microseconds, where the opening leaves it
     QTest::addColumn<qint64>("seekTo");
-    QTest::newRow("wave audio, counted in bytes once it plays") << "a.wav" << 0LL << 600000LL;
-    QTest::newRow("avi, counted in frames") << "a.avi" << 0LL << 1200000LL;
+    QTest::addColumn<qint64>("length");
+    QTest::newRow("wave audio, counted in bytes once it plays")
+        << "a.wav" << 0LL << 600000LL << 2000000LL;
+    QTest::newRow("avi, counted in frames") << "a.avi" << 0LL << 1200000LL << 2000000LL;
     // The disc is the medium; its second track starts 2 s into it.
-    QTest::newRow("cd audio, counted in tracks") << "Track02.cda" << 2000000LL << 3000000LL;
+    QTest::newRow("cd audio, counted in tracks")
+        << "Track02.cda" << 2000000LL << 3000000LL << 4000000LL;
 }
 
 void TestMpris::positionInMicrosecondsForEveryKind()
@@ -479,6 +482,7 @@ void TestMpris::positionInMicrosecondsForEveryKind()
     QFETCH(QString, name);
     QFETCH(qint64, start);
     QFETCH(qint64, seekTo);
+    QFETCH(qint64, length);
     Session session(*bus_, false);
     TMediaPlayer& player = *session.form1.MediaPlayer1;
     QTemporaryDir media;
@@ -499,6 +503,7 @@ void TestMpris::positionInMicrosecondsForEveryKind()
     };
     QVERIFY2(near(session.Property(QStringLiteral("Position")).toLongLong(), start),
              qPrintable(session.Property(QStringLiteral("Position")).toString()));
+    QCOMPARE(session.Metadata().value(QStringLiteral("mpris:length")), QVariant(length));
 
     // Asked in time, the player goes on counting in the unit the displays
     // read.
