@@ -28,6 +28,12 @@ qint64 Percentage(qint64 position, qint64 length)
 void TForm1::Timer1Timer()
 {
     const bool monitoring = Timer1->isActive();
+    // Qt fires a timer again only once its event has been handled, and a
+    // window opened by a press dispatched below, or an error box this tick
+    // ends in, would hold that event for as long as it is shown. Started
+    // afresh, the timer is a new one to Qt, which fires it behind the window.
+    if (monitoring)
+        Timer1->start();
     TApplication::Instance().ProcessMessages();
     // A press handled just now may have stopped the monitor: Stop, or a track
     // loaded to wait for Play. The player it left stopped has not reached an

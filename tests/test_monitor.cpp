@@ -35,6 +35,8 @@ private slots:
     void cancelledPlayListIsNeverReached();
     void tickAsTheOpenFilesWindowCloses_data();
     void tickAsTheOpenFilesWindowCloses();
+    void ticksGoOnBehindAWindowOpenedInATick_data();
+    void ticksGoOnBehindAWindowOpenedInATick();
     void failedNextEntry();
     void stopPressedDuringATick_data();
     void stopPressedDuringATick();
@@ -441,6 +443,59 @@ void TestMonitor::cancelledPlayListIsNeverReached()
     emit form1.NextBtn->Click();
     QCOMPARE(devices.Current(), loaded);
     QCOMPARE(form1.MediaPlayer1->Position(), qint64(0));
+}
+
+void TestMonitor::ticksGoOnBehindAWindowOpenedInATick_data()
+{
+    QTest::addColumn<bool>("errorBox");
+    QTest::newRow("Open Files by PlayList") << false;
+    QTest::newRow("error box by the player control's keys") << true;
+}
+
+// A press that comes while a tick runs is handled inside it, and so is the
+// window it opens: the monitor must go on ticking behind that window.
+void TestMonitor::ticksGoOnBehindAWindowOpenedInATick()
+{
+    QFETCH(bool, errorBox);
+
+    PlayerWindows windows;
+    TForm1& form1 = windows.form1;
+    ScriptedDevices devices(*form1.MediaPlayer1);
+    windows.OpenSingleFile(SingleFile());
+    form1.PlayBtnClick();
+    QTRY_COMPARE(form1.Label1->text(), QStringLiteral("single.wav  0%"));
+    ScriptedDevice* playing = devices.Current();
+    bool shown = false;
+    const auto displaysFollow = [&] {
+        shown = true;
+        playing->MoveTo(500);
+        QTRY_COMPARE(form1.Label1->text(), QStringLiteral("single.wav  50%"));
+    };
+    ErrorBoxes boxes;
+    if (errorBox)
+        boxes.whileShown = displaysFollow;
+
+    bool handled = false;
+    windows.DuringNextTick([&] {
+        if (errorBox) {
+            // Record, the control's eighth button: no medium here records.
+            for (int button = 0; button < 7; ++button)
+                QTest::keyClick(form1.MediaPlayer1, Qt::Key_Right);
+            QTest::keyClick(form1.MediaPlayer1, Qt::Key_Space);
+        } else {
+            windows.WhenOpenFilesShows(displaysFollow, mrCancel);
+            form1.PlayListBtn->Press();
+        }
+        handled = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(handled, 10000);
+    QVERIFY(shown);
+    const QStringList told =
+        errorBox ? QStringList({QStringLiteral("The specified device cannot record.")})
+                 : QStringList();
+    QCOMPARE(boxes.texts, told);
+    QCOMPARE(form1.MediaPlayer1->Mode(), mpPlaying);
+    QVERIFY(form1.Timer1->isActive());
 }
 
 void TestMonitor::failedNextEntry()
