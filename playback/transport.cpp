@@ -80,13 +80,14 @@ void TForm1::PlayListBtnClick()
 
 void TForm1::LoadChosenTrack(const QString& fileName)
 {
+    OpenTrack(fileName);
     // The chosen track waits for Play. A monitor still running for what played
     // before would take it, loaded and stopped, for a track that has ended,
     // and repeat it or step past it; so it stops, leaving the Play button up
-    // as its tick would for a stopped player.
+    // as its tick would for a stopped player. Only once the track has loaded:
+    // a failed opening leaves the monitor and the buttons as they were.
     Timer1->stop();
     PlayBtn->SetDown(false);
-    OpenTrack(fileName);
     TrackBar1->SetPosition(0);
     ShowLoadedTrack();
 }

@@ -27,6 +27,8 @@ private slots:
     void cdAudioWithNothingChosen();
     void failedOpeningKeepsWhatIsShown_data();
     void failedOpeningKeepsWhatIsShown();
+    void openingWhileAFilePlays_data();
+    void openingWhileAFilePlays();
     void playAndStop();
     void stepInPlayList_data();
     void stepInPlayList();
@@ -228,6 +230,64 @@ void TestTransport::failedOpeningKeepsWhatIsShown()
     QVERIFY(!form1.MediaPlayer1->IsOpen());
     QVERIFY(WhatIsShown(form1) == before);
     QCOMPARE(form1.TrackNumber, 1);
+}
+
+void TestTransport::openingWhileAFilePlays_data()
+{
+    QTest::addColumn<bool>("playList");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("Open, a good file") << false << QString();
+    QTest::newRow("Open, a file that fails") << false << "The file is not a wave file";
+    QTest::newRow("PlayList, a good file") << true << QString();
+    QTest::newRow("PlayList, a file that fails") << true << "The file is not a wave file";
+}
+
+// The monitor runs for the file playing; a new track that loads waits for
+// Play, one that fails to open leaves the window as it was.
+void TestTransport::openingWhileAFilePlays()
+{
+    QFETCH(bool, playList);
+    QFETCH(QString, error);
+
+    PlayerWindows windows;
+    TForm1& form1 = windows.form1;
+    ScriptedDevices devices(*form1.MediaPlayer1);
+    ErrorBoxes boxes;
+    const QString chosen = WriteFile(folder_.path(), QStringLiteral("Chosen.wav"), {});
+    devices.Script(playList ? chosen : QStringLiteral("Chosen.wav"), {1234, 0, error});
+    windows.ChoosePlayList({QStringLiteral("/music/Playing.mid")});
+    form1.PlayBtnClick();
+    devices.Current()->MoveTo(400);
+    QTRY_COMPARE(form1.Label1->text(), QStringLiteral("playing.mid  40%"));
+    const Shown before = WhatIsShown(form1);
+
+    // Through the guard, as the button's click runs its handler.
+    TApplication::Guard([&] {
+        if (playList)
+            windows.ChoosePlayList({chosen});
+        else
+            windows.OpenSingleFile(chosen);
+    });
+    if (error.isEmpty()) {
+        QVERIFY(boxes.texts.isEmpty());
+        QVERIFY(form1.MediaPlayer1->IsOpen());
+        QCOMPARE(form1.Label1->text(), QStringLiteral("chosen.wav"));
+        QCOMPARE(form1.TrackBar1->maximum(), 1234);
+        QCOMPARE(form1.TrackBar1->Position(), 0);
+        QCOMPARE(form1.MediaPlayer1->Mode(), mpStopped);
+        QVERIFY(!form1.PlayBtn->Down());
+        QVERIFY(!form1.Timer1->isActive());
+        return;
+    }
+    QCOMPARE(boxes.texts, QStringList({error + QLatin1Char('.')}));
+    QVERIFY(!form1.MediaPlayer1->IsOpen());
+    // The monitor goes on, quietly, over the closed player.
+    QVERIFY(form1.Timer1->isActive());
+    QVERIFY(windows.LetMonitorTick(5));
+    QCOMPARE(boxes.texts.size(), 1);
+    QVERIFY(WhatIsShown(form1) == before);
+    QVERIFY(form1.PlayBtn->Down());
 }
 
 void TestTransport::playAndStop()
