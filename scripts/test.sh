@@ -2,8 +2,9 @@
 # Installs what is missing of both package lists, builds the suite twice
 # (plain into build/, with AddressSanitizer, LeakSanitizer and
 # UndefinedBehaviorSanitizer into build-asan/), then runs at once: every test
-# headless in both builds, a short soak of the whole program, a short run of
-# each fuzz target, and the Debian package's build with lintian's check of it.
+# headless in the plain build, a short soak of the whole program, a short run
+# of each fuzz target, and the Debian package's build with lintian's check of
+# it; and last every test in the sanitized build.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/install-deps.sh" debian-packages.txt debian-packages-test.txt
@@ -13,24 +14,32 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 export QT_QPA_PLATFORM=offscreen
 
 # Each job writes its own log, shown whole when all are done, so that their
-# reports do not interleave.
+# reports do not interleave. The sanitized tests run on their own after the
+# rest: several of them wait on sound servers, compositors and preroll with
+# bounds of seconds, which a machine also building the package and fuzzing
+# can starve.
 logs=$here/build/test-logs
 mkdir -p "$logs"
-pids=()
-ctest --test-dir "$here/build" --output-on-failure -j "$(nproc)" >"$logs/tests.log" 2>&1 &
-pids+=($!)
-ctest --test-dir "$here/build-asan" --output-on-failure -j "$(nproc)" >"$logs/tests-asan.log" 2>&1 &
-pids+=($!)
-"$here/build/bench/bench_soak" 200 >"$logs/soak.log" 2>&1 &
-pids+=($!)
-"$here/fuzz/run.sh" 15 >"$logs/fuzz.log" 2>&1 &
-pids+=($!)
-"$here/scripts/package.sh" "$here/build/package" >"$logs/package.log" 2>&1 &
-pids+=($!)
 status=0
-for pid in "${pids[@]}"; do
-  wait "$pid" || status=1
-done
+run_together() {
+  local pids=() job
+  for job in "$@"; do
+    case $job in
+      tests) ctest --test-dir "$here/build" --output-on-failure -j "$(nproc)" ;;
+      tests-asan) ctest --test-dir "$here/build-asan" --output-on-failure -j "$(nproc)" ;;
+      soak) "$here/build/bench/bench_soak" 200 ;;
+      fuzz) "$here/fuzz/run.sh" 15 ;;
+      package) "$here/scripts/package.sh" "$here/build/package" ;;
+    esac >"$logs/$job.log" 2>&1 &
+    pids+=($!)
+  done
+  local pid
+  for pid in "${pids[@]}"; do
+    wait "$pid" || status=1
+  done
+}
+run_together tests soak fuzz package
+run_together tests-asan
 for name in tests tests-asan soak fuzz package; do
   echo "== $name"
   grep -v 'This plugin does not support' "$logs/$name.log" || true

@@ -96,7 +96,9 @@ void TestSoundServer::soundComesAtPlay_data()
     const auto played = [](std::function<void(TMediaPlayer&)> then) {
         return Preparation([then](TMediaPlayer& player) {
             player.Play();
-            QTest::qWait(500);
+            // A loaded machine may take a while to get a sound stream going:
+            // what counts is how far the medium played.
+            QTRY_VERIFY_WITH_TIMEOUT(player.Position() >= 400, 10000);
             then(player);
         });
     };
