@@ -8,6 +8,7 @@
 #include "platform/filter_combo_box.h"
 #include "platform/image_button.h"
 #include "platform/media_player.h"
+#include "tests/fixtures/descriptors.h"
 #include "tests/fixtures/error_boxes.h"
 #include "tests/fixtures/hidden_decoders.h"
 #include "tests/fixtures/media_files.h"
@@ -19,9 +20,35 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <gst/gst.h>
 #include <memory>
+#include <sys/resource.h>
 #include <unistd.h>
+
+// Writes a medium into the folder and returns its path.
+using Writer = std::function<QString(const QString& folder)>;
+Q_DECLARE_METATYPE(Writer)
+
+// The process's soft limit on open files, lowered for a while; it is put back
+// when this ends.
+class FileLimit {
+public:
+    FileLimit() { getrlimit(RLIMIT_NOFILE, &saved_); }
+    ~FileLimit() { Restore(); }
+    // As many more files as `spare` may be opened.
+    void Leave(int spare)
+    {
+        rlimit lowered = saved_;
+        // The count includes the listing's own descriptor, closed again.
+        lowered.rlim_cur = OpenDescriptors() - 1 + spare;
+        setrlimit(RLIMIT_NOFILE, &lowered);
+    }
+    void Restore() { setrlimit(RLIMIT_NOFILE, &saved_); }
+
+private:
+    rlimit saved_;
+};
 
 class TestEnvironmentFaults : public QObject {
     Q_OBJECT
@@ -242,6 +269,57 @@ private slots:
         QVERIFY2(boxes.texts.size() <= 1, qPrintable(boxes.texts.join(QLatin1Char('|'))));
         QVERIFY2(Clear(boxes), qPrintable(boxes.texts.join(QLatin1Char('|'))));
         QCOMPARE(PlayList(windows->form2), entries);
+    }
+
+    // Files run out as a medium opens, at each point on the way in turn: it
+    // opens and plays to its end within what is left, or the user is told
+    // that files ran out, and the player opens it once they are there again.
+    void descriptorsRunOut_data()
+    {
+        QTest::addColumn<Writer>("write");
+        QTest::newRow("wave audio") << Writer([](const QString& folder) {
+            return WriteWav(folder, QStringLiteral("a.wav"), {300, 8000, 1, 16});
+        });
+        QTest::newRow("MIDI") << Writer(
+            [](const QString& folder) { return WriteMidi(folder, QStringLiteral("a.mid")); });
+        QTest::newRow("AVI") << Writer(
+            [](const QString& folder) { return WriteAvi(folder, QStringLiteral("a.avi")); });
+        QTest::newRow("MPEG") << Writer(
+            [](const QString& folder) { return WriteMpeg(folder, QStringLiteral("a.mpg")); });
+    }
+    void descriptorsRunOut()
+    {
+        QFETCH(Writer, write);
+        const QString path = write(NewFolder(QStringLiteral("descriptors")));
+        // Video goes to the player's own window.
+        PlayerWindows windows;
+        TForm1& form1 = windows.form1;
+        form1.MediaPlayer1->SetAudioSink(QStringLiteral("fakesink sync=true"));
+        form1.show();
+        FileLimit limit;
+        for (int spare = 0;; ++spare) {
+            QVERIFY2(spare < 64, "the medium never opened");
+            ErrorBoxes boxes;
+            windows.WhenOpenFilesShows([&] {
+                windows.SelectFile(path);
+                limit.Leave(spare);
+                emit windows.form2.AccessBtn2->Click();
+            });
+            emit form1.OpenBtn->Click();
+            if (!boxes.texts.isEmpty()) {
+                limit.Restore();
+                QCOMPARE(boxes.texts.size(), 1);
+                QVERIFY2(boxes.texts.first().contains(QLatin1String("no more open files")),
+                         qPrintable(boxes.texts.first()));
+                continue;
+            }
+            emit form1.PlayBtn->Click();
+            QTRY_VERIFY(form1.PlayBtn->Down());
+            QTRY_VERIFY_WITH_TIMEOUT(!form1.PlayBtn->Down(), 10000);
+            limit.Restore();
+            QCOMPARE(boxes.texts, QStringList());
+            break;
+        }
     }
 
     // 100,000 files in one folder, all in the play list by Add All.

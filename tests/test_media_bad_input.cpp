@@ -6,6 +6,7 @@
 #include "platform/media_player.h"
 #include "tests/fixtures/descriptors.h"
 #include "tests/fixtures/hidden_decoders.h"
+#include "tests/fixtures/hidden_element.h"
 #include "tests/fixtures/media_files.h"
 
 #include <QTcpServer>
@@ -124,6 +125,8 @@ private slots:
     void missingDecoder();
     void missingSoundBesidePictures_data();
     void missingSoundBesidePictures();
+    void missingElement_data();
+    void missingElement();
     void changedWhilePlaying_data();
     void changedWhilePlaying();
 
@@ -575,6 +578,58 @@ void TestMediaBadInput::missingSoundBesidePictures()
     QCOMPARE(player->Position(), player->Length());
     player->Play(); // no failure is raised at the next command
     QCOMPARE(player->Mode(), mpPlaying);
+}
+
+void TestMediaBadInput::missingElement_data()
+{
+    QTest::addColumn<QByteArray>("element");
+    QTest::addColumn<Maker>("make");
+    QTest::addColumn<bool>("ownVideoWindow");
+    QTest::addColumn<TMPDeviceTypes>("type");
+    const Maker wav = [](const QString& f) { return WriteWav(f, "tone.wav"); };
+    const Maker avi = [](const QString& f) { return WriteAvi(f, "clip.avi"); };
+    const Maker cd = [](const QString& f) {
+        WriteDiscImage(f, "disc");
+        return WriteFile(f, "Track01.cda", CdaBytes(1));
+    };
+    QTest::newRow("the player of every file")
+        << QByteArray("playbin") << wav << false << dtAutoSelect;
+    QTest::newRow("a part of a sink named")
+        << QByteArray("fakesink") << wav << false << dtAutoSelect;
+    QTest::newRow("a part of the video window")
+        << QByteArray("appsink") << avi << true << dtAutoSelect;
+    QTest::newRow("a part of the CD's pipeline")
+        << QByteArray("audioresample") << cd << false << dtCDAudio;
+}
+
+// An element that GStreamer cannot make: the user is told which one is
+// missing, and once it is there again the medium opens.
+void TestMediaBadInput::missingElement()
+{
+    QFETCH(QByteArray, element);
+    QFETCH(Maker, make);
+    QFETCH(bool, ownVideoWindow);
+    QFETCH(TMPDeviceTypes, type);
+    auto player = NewPlayer();
+    player->SetFileName(make(folder_->path()));
+    player->SetDeviceType(type);
+    player->SetCDDevice(folder_->filePath("disc.cue"));
+    if (ownVideoWindow)
+        player->SetVideoSink({});
+    {
+        const HiddenElement hidden(element.constData());
+        QVERIFY(hidden.Found());
+        try {
+            player->Open();
+            QFAIL("it opened");
+        } catch (const EMCIDeviceError& error) {
+            QCOMPARE(error.Text(), QStringLiteral("GStreamer element %1 is not installed")
+                                       .arg(QString::fromLatin1(element)));
+        }
+        QVERIFY(!player->IsOpen());
+    }
+    player->Open();
+    QVERIFY(player->IsOpen());
 }
 
 void TestMediaBadInput::changedWhilePlaying_data()

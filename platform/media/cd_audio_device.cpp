@@ -29,28 +29,27 @@ QString CdAudioDevice::Drive() const
 GstElement* CdAudioDevice::Build(const QString& fileName)
 {
     firstTrack_ = CdaTrackOf(fileName);
-    // Continuous mode plays on from track to track to the end of the disc, as
-    // a CD player does, and counts time over the whole disc.
-    GstElement* pipeline = gst_pipeline_new(nullptr);
-    GstElement* source = gst_element_factory_make("cdiocddasrc", nullptr);
-    if (!source) {
-        gst_object_unref(gst_object_ref_sink(pipeline));
-        throw EMCIDeviceError(
-            QStringLiteral("GStreamer's CD source (cdiocddasrc) is not installed"));
-    }
-    g_object_set(source, "device", QFile::encodeName(Drive()).constData(), nullptr);
-    gst_util_set_object_arg(G_OBJECT(source), "mode", "continuous");
-    GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
-    GstElement* resample = gst_element_factory_make("audioresample", nullptr);
-    gst_bin_add_many(GST_BIN(pipeline), source, convert, resample, nullptr);
+    GstElement* pipeline = GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new(nullptr)));
+    // Each element goes into the pipeline as it is made, so that the
+    // pipeline takes with it whatever was made before a failure.
+    const auto add = [pipeline](GstElement* element) {
+        gst_bin_add(GST_BIN(pipeline), element);
+        return element;
+    };
     try {
-        GstElement* sink = settings_.audioSink.isEmpty()
-                               ? gst_element_factory_make("autoaudiosink", nullptr)
-                               : MakeSink(settings_.audioSink);
-        gst_bin_add(GST_BIN(pipeline), sink);
-        gst_element_link_many(source, convert, resample, sink, nullptr);
+        GstElement* source = add(MakeElement("cdiocddasrc"));
+        g_object_set(source, "device", QFile::encodeName(Drive()).constData(), nullptr);
+        // Continuous mode plays on from track to track to the end of the
+        // disc, as a CD player does, and counts time over the whole disc.
+        gst_util_set_object_arg(G_OBJECT(source), "mode", "continuous");
+        GstElement* convert = add(MakeElement("audioconvert"));
+        GstElement* resample = add(MakeElement("audioresample"));
+        GstElement* sink = add(settings_.audioSink.isEmpty() ? MakeElement("autoaudiosink")
+                                                             : MakeSink(settings_.audioSink));
+        if (!gst_element_link_many(source, convert, resample, sink, nullptr))
+            RaiseMediaError(QStringLiteral("GStreamer cannot pass the CD's sound to the output"));
     } catch (...) {
-        gst_object_unref(gst_object_ref_sink(pipeline));
+        gst_object_unref(pipeline);
         throw;
     }
     return pipeline;

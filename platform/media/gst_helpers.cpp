@@ -3,11 +3,41 @@
 #include "platform/errors.h"
 #include "platform/file_name.h"
 
+#include <QStringList>
+
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <gst/pbutils/pbutils.h>
 #include <mutex>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+QString DescriptorShortage()
+{
+    // Room for what a pipeline holds open of its own: its bus's wake-up
+    // pair, the medium, a plug-in as it is loaded, a soundfont.
+    constexpr int Room = 8;
+    int probes[Room];
+    int made = 0;
+    while (made < Room && (probes[made] = open("/", O_PATH | O_CLOEXEC)) >= 0)
+        ++made;
+    const int error = errno;
+    for (int i = 0; i < made; ++i)
+        close(probes[i]);
+    rlimit limit{};
+    if (made == Room || error != EMFILE || getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return {};
+    return QStringLiteral("The system allows the player no more open files (%1 at most)")
+        .arg(limit.rlim_cur);
+}
+
+void RaiseMediaError(const QString& text)
+{
+    const QString shortage = DescriptorShortage();
+    throw EMCIDeviceError(shortage.isEmpty() ? text : shortage);
+}
 
 namespace {
 
@@ -16,11 +46,47 @@ namespace {
 {
     const QString text = QString::fromUtf8(error->message);
     g_error_free(error);
-    throw EMCIDeviceError(text);
+    RaiseMediaError(text);
 }
 
 } // namespace
 
+namespace {
+
+// In the words GStreamer uses for a missing plug-in.
+[[noreturn]] void RaiseNotInstalled(const QStringList& factoryNames)
+{
+    QStringList descriptions;
+    for (const QString& name : factoryNames) {
+        gchar* description = gst_pb_utils_get_element_description(name.toUtf8().constData());
+        descriptions << QString::fromUtf8(description);
+        g_free(description);
+    }
+    throw EMCIDeviceError(descriptions.join(QStringLiteral(", "))
+                          + QStringLiteral(" is not installed"));
+}
+
+// Whether GStreamer's registry knows the element, whether or not its plug-in
+// can be loaded.
+bool Installed(const char* factoryName)
+{
+    GstElementFactory* factory = gst_element_factory_find(factoryName);
+    if (factory)
+        gst_object_unref(factory);
+    return factory;
+}
+
+} // namespace
+
+GstElement* MakeElement(const char* factoryName)
+{
+    if (GstElement* element = gst_element_factory_make(factoryName, nullptr))
+        return element;
+    if (!Installed(factoryName))
+        RaiseNotInstalled({QString::fromUtf8(factoryName)});
+    RaiseMediaError(
+        QStringLiteral("GStreamer's %1 could not be loaded").arg(QString::fromUtf8(factoryName)));
+}
 void InitGStreamer()
 {
     static std::once_flag once;
@@ -60,12 +126,27 @@ QByteArray FileUri(const QString& fileName)
 
 GstElement* MakeSink(const QString& description)
 {
+    GstParseContext* context = gst_parse_context_new();
     GError* error = nullptr;
-    GstElement* sink =
-        gst_parse_bin_from_description(description.toUtf8().constData(), TRUE, &error);
-    if (!sink)
-        Raise(error);
-    return sink;
+    // Without FATAL_ERRORS GStreamer leaves out an element it cannot make
+    // and hands back the rest.
+    GstElement* sink = gst_parse_bin_from_description_full(
+        description.toUtf8().constData(), TRUE, context, GST_PARSE_FLAG_FATAL_ERRORS, &error);
+    QStringList notInstalled;
+    if (gchar** names = gst_parse_context_get_missing_elements(context)) {
+        for (gchar** name = names; *name; ++name)
+            if (!Installed(*name))
+                notInstalled << QString::fromUtf8(*name);
+        g_strfreev(names);
+    }
+    gst_parse_context_free(context);
+    if (sink)
+        return sink;
+    if (!notInstalled.isEmpty()) {
+        g_error_free(error);
+        RaiseNotInstalled(notInstalled);
+    }
+    Raise(error);
 }
 
 std::vector<GstElement*> FindElements(GstElement* bin,

@@ -19,8 +19,22 @@ void InitGStreamer();
 // anything but a regular file.
 QByteArray FileUri(const QString& fileName);
 
+// The process's limit on open files, in the user's words, when it leaves
+// too few for a pipeline; empty while there is room. GStreamer short of
+// files fails at whatever it was doing, a plug-in that cannot be loaded or a
+// file that cannot be opened, in words that do not say why, or goes on
+// without it, down to its bus's wake-ups, and plays wrong.
+QString DescriptorShortage();
+// Raises EMCIDeviceError with the text, or with the shortage of open files
+// when there is one.
+[[noreturn]] void RaiseMediaError(const QString& text);
+
+// An element of GStreamer's, floating; raises EMCIDeviceError when it is not
+// installed or its plug-in cannot be loaded.
+GstElement* MakeElement(const char* factoryName);
+
 // A sink from its description, as gst-launch-1.0 reads one; raises
-// EMCIDeviceError with GStreamer's text when it cannot.
+// EMCIDeviceError with GStreamer's text when any part of it cannot be made.
 GstElement* MakeSink(const QString& description);
 
 // The elements of the bin and of every bin within it that are `wanted`, each

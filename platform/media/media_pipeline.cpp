@@ -200,7 +200,7 @@ void MediaPipeline::Raise(const QString& fallback, GstClockTime wait)
     {
         const std::lock_guard lock(refusalMutex_);
         if (!refusal_.isEmpty())
-            throw EMCIDeviceError(refusal_);
+            RaiseMediaError(refusal_);
     }
     // A state change can fail a moment before the element that failed has
     // posted its error; its words are worth that moment.
@@ -212,9 +212,8 @@ void MediaPipeline::Raise(const QString& fallback, GstClockTime wait)
     // A missing decoder makes GStreamer say only that a plug-in is missing;
     // the user needs to know which one.
     if (!missing_.isEmpty())
-        throw EMCIDeviceError(missing_.join(QStringLiteral(", "))
-                              + QStringLiteral(" is not installed"));
-    throw EMCIDeviceError(failure_.isEmpty() ? fallback : failure_);
+        RaiseMediaError(missing_.join(QStringLiteral(", ")) + QStringLiteral(" is not installed"));
+    RaiseMediaError(failure_.isEmpty() ? fallback : failure_);
 }
 
 void MediaPipeline::WaitForState()

@@ -24,6 +24,9 @@ bool HoldsElement(GstElement* bin, const char* factoryName)
 void LinkToSink(GstElement*, GstPad* pad, gpointer pipeline)
 {
     GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+    // A stream left without a sink fails the scan, which then finds no length.
+    if (!sink)
+        return;
     g_object_set(sink, "sync", FALSE, nullptr);
     gst_bin_add(GST_BIN(pipeline), sink);
     gst_element_sync_state_with_parent(sink);
@@ -73,14 +76,16 @@ gint64 MpegVideoDevice::EndsLength(bool programStream) const
 // decoding them.
 gint64 MpegVideoDevice::ScanLength() const
 {
+    MediaPipeline scan(gst_pipeline_new(nullptr));
+    GstElement* parser = MakeElement("parsebin");
+    gst_bin_add(GST_BIN(scan.Element()), parser);
     GstElement* source =
         gst_element_make_from_uri(GST_URI_SRC, FileUri(FileName()).constData(), nullptr, nullptr);
     if (!source)
         return -1;
-    MediaPipeline scan(gst_pipeline_new(nullptr));
-    GstElement* parser = gst_element_factory_make("parsebin", nullptr);
-    gst_bin_add_many(GST_BIN(scan.Element()), source, parser, nullptr);
-    gst_element_link(source, parser);
+    gst_bin_add(GST_BIN(scan.Element()), source);
+    if (!gst_element_link(source, parser))
+        return -1;
     g_signal_connect(parser, "pad-added", G_CALLBACK(LinkToSink), scan.Element());
     scan.Play();
     return scan.WaitForEnd() ? scan.Position() : -1;

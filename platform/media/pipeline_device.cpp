@@ -19,6 +19,11 @@ PipelineDevice::PipelineDevice(const DeviceSettings& settings, TMPTimeFormats fo
 PipelineDevice::~PipelineDevice()
 {
     QObject::disconnect(awake_);
+    // GStreamer's threads call the device back, and through it its pipeline,
+    // until the pipeline is down: the pipeline must be there while it goes
+    // down, not only once reset() has let go of it.
+    if (pipeline_)
+        pipeline_->Shutdown();
     pipeline_.reset(); // no frame arrives after this
     if (video_)
         video_->Withdraw();
@@ -37,10 +42,16 @@ void PipelineDevice::Open(const QString& fileName)
 {
     fileName_ = AbsoluteFileName(fileName);
     fileSize_ = RegularFileSize(fileName_);
+    // A pipeline is built only with room for its files, and the medium is
+    // kept only when it left room for the next steps of playing.
+    if (const QString shortage = DescriptorShortage(); !shortage.isEmpty())
+        throw EMCIDeviceError(shortage);
     pipeline_ = std::make_unique<MediaPipeline>(Build(fileName));
     pipeline_->Pause();
     ReadVideoStream();
     Ready();
+    if (const QString shortage = DescriptorShortage(); !shortage.isEmpty())
+        throw EMCIDeviceError(shortage);
     if (LengthNs() <= 0)
         throw EMCIDeviceError(QStringLiteral("The medium holds nothing to play"));
 }
@@ -80,8 +91,7 @@ gint64 PipelineDevice::StepLength() const
 GstElement* PipelineDevice::MakePlaybin(const QString& fileName) const
 {
     const QByteArray uri = FileUri(fileName);
-    GstElement* playbin =
-        GST_ELEMENT(gst_object_ref_sink(gst_element_factory_make("playbin", nullptr)));
+    GstElement* playbin = GST_ELEMENT(gst_object_ref_sink(MakeElement("playbin")));
     g_object_set(playbin, "uri", uri.constData(), nullptr);
     // The player sets no volume, and GStreamer 1.22's playbin never frees the
     // volume element it adds for one.

@@ -166,7 +166,7 @@ GstElement* SequencerDevice::Build(const QString& fileName)
         FindSoundFont(settings_.soundFontFolders.isEmpty() ? SystemSoundFontFolders()
                                                            : settings_.soundFontFolders);
     if (font.isEmpty())
-        throw EMCIDeviceError(QStringLiteral(
+        RaiseMediaError(QStringLiteral(
             "No General MIDI soundfont is installed; install the package timgm6mb-soundfont "
             "or fluid-soundfont-gm"));
     FileUri(fileName); // says why a name is no file to read
