@@ -4,6 +4,7 @@
 #include "platform/just_one.h"
 #include "platform/media/process_setup.h"
 #include "platform/mpris.h"
+#include "platform/session_bus.h"
 #include "platform/window_system.h"
 
 #include <QApplication>
@@ -11,20 +12,32 @@
 #include <cstdio>
 #include <memory>
 
+namespace {
+
+// Why the program cannot run here, in one line on standard error.
+int Refuse(const QString& problem)
+{
+    std::fprintf(stderr, "%s: %s\n", TJustOne::ProgramFileName().c_str(), qPrintable(problem));
+    return 1;
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
+    OpenStandardStreams();
     SetUpMediaProcess();
     // Before any window: a second instance leaves at once, touching nothing.
     TJustOne justOne(TJustOne::ProgramFileName());
     if (justOne.AnotherInstance())
         return 0;
+    if (const QString problem = RaiseFileLimit(); !problem.isEmpty())
+        return Refuse(problem);
     // Qt would abort with a core dump where no window can be shown.
     auto windowSystem = std::make_unique<TWindowSystemCheck>();
-    if (const QString problem = windowSystem->Problem(); !problem.isEmpty()) {
-        std::fprintf(stderr, "%s: %s\n", TJustOne::ProgramFileName().c_str(), qPrintable(problem));
-        return 1;
-    }
-
+    if (const QString problem = windowSystem->Problem(); !problem.isEmpty())
+        return Refuse(problem);
+    LeaveSilentSessionBus();
     TApplication::SetUpWindowSystem();
     QApplication application(argc, argv);
     windowSystem.reset(); // Qt holds a connection of its own now

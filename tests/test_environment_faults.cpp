@@ -1,8 +1,10 @@
 // The whole program when the machine around it fails: no sound card or a
 // sound device that is not there, no soundfont, a GStreamer without a
-// decoder, a folder or file that goes away while it is shown or played, and a
-// play list of 100,000 entries. Each gives a clear error or carries on; the
-// play list is never lost.
+// decoder, a folder or file that goes away while it is shown or played, a
+// play list of 100,000 entries, files that run out; and, for the program
+// started as a user starts it, a small limit on open files, standard streams
+// closed and a session bus that does not answer. Each gives a clear error or
+// carries on; the play list is never lost.
 #include "platform/access_btn.h"
 #include "platform/file_list_box.h"
 #include "platform/filter_combo_box.h"
@@ -13,16 +15,23 @@
 #include "tests/fixtures/hidden_decoders.h"
 #include "tests/fixtures/media_files.h"
 #include "tests/fixtures/player_windows.h"
+#include "tests/fixtures/private_bus.h"
+#include "tests/fixtures/x_server.h"
 
 #include <QAbstractItemView>
+#include <QDBusConnectionInterface>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <functional>
 #include <gst/gst.h>
 #include <memory>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -55,6 +64,76 @@ class TestEnvironmentFaults : public QObject {
 
 private:
     QTemporaryDir folder_;
+    QTemporaryDir runtime_; // the started program's runtime folder
+
+    // The program itself, with what `inChild` does to its process before it
+    // runs.
+    std::unique_ptr<QProcess> StartProgram(QProcessEnvironment environment,
+                                           const std::function<void()>& inChild = {})
+    {
+        auto program = std::make_unique<QProcess>();
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+        program->setProcessEnvironment(environment);
+        program->setChildProcessModifier([inChild] {
+            // A test that crashes takes the program with it.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (inChild)
+                inChild();
+        });
+        program->start(TUNOVAR_BINARY, {});
+        program->waitForStarted();
+        return program;
+    }
+
+    static void End(QProcess& program)
+    {
+        program.kill();
+        program.waitForFinished(5000);
+    }
+
+    static QProcessEnvironment Offscreen()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        return environment;
+    }
+
+    static QProcessEnvironment OnDisplay(const XServer& display, QProcessEnvironment environment)
+    {
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display.Display()));
+        return environment;
+    }
+
+    // Whether a window of that title is shown on the display.
+    static bool Shows(const XServer& display, const QString& title)
+    {
+        QProcess info;
+        info.start(QStringLiteral("xwininfo"),
+                   {QStringLiteral("-display"), QString::fromLatin1(display.Display()),
+                    QStringLiteral("-name"), title});
+        info.waitForFinished(10000);
+        return info.readAllStandardOutput().contains("Map State: IsViewable");
+    }
+
+    static bool Loaded(const QProcess& program, const QByteArray& library)
+    {
+        QFile maps(QStringLiteral("/proc/%1/maps").arg(program.processId()));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
+    }
+
+    // The soft and hard limits on open files of a running program.
+    static QStringList FileLimits(const QProcess& program)
+    {
+        QFile limits(QStringLiteral("/proc/%1/limits").arg(program.processId()));
+        if (!limits.open(QIODevice::ReadOnly))
+            return {};
+        const QRegularExpressionMatch line =
+            QRegularExpression(QStringLiteral("Max open files +(\\w+) +(\\w+)"))
+                .match(QString::fromLatin1(limits.readAll()));
+        return {line.captured(1), line.captured(2)};
+    }
 
     static void Press(QWidget* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
@@ -320,6 +399,105 @@ private slots:
             QCOMPARE(boxes.texts, QStringList());
             break;
         }
+    }
+
+    void startedWithFewFiles_data()
+    {
+        QTest::addColumn<int>("soft");
+        QTest::addColumn<int>("hard"); // -1: as high as the test's own
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("12 allowed") << 12 << 12 << false;
+        QTest::newRow("16 allowed") << 16 << 16 << false;
+        QTest::newRow("20 allowed") << 20 << 20 << false;
+        QTest::newRow("20 allowed, more on asking") << 20 << -1 << true;
+        QTest::newRow("64 allowed") << 64 << 64 << true;
+    }
+    // Too few files for the windows and a medium: one line says so, before
+    // any window. More to be had: the program takes them.
+    void startedWithFewFiles()
+    {
+        QFETCH(int, soft);
+        QFETCH(int, hard);
+        QFETCH(bool, runs);
+        auto program = StartProgram(Offscreen(), [soft, hard] {
+            rlimit limit{};
+            getrlimit(RLIMIT_NOFILE, &limit);
+            limit.rlim_cur = soft;
+            if (hard >= 0)
+                limit.rlim_max = hard;
+            setrlimit(RLIMIT_NOFILE, &limit);
+        });
+        if (!runs) {
+            QVERIFY(program->waitForFinished(10000));
+            QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+            QCOMPARE(program->exitCode(), 1);
+            const QByteArray error = program->readAllStandardError();
+            QVERIFY2(error.endsWith('\n') && error.count('\n') == 1
+                         && error.contains(QByteArray::number(soft) + " open files"),
+                     error.constData());
+            return;
+        }
+        // A sanitized build on a busy machine can take seconds to get there.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            Loaded(*program, "libqoffscreen") || program->state() != QProcess::Running, 30000);
+        QVERIFY2(program->state() == QProcess::Running, program->readAllStandardError());
+        const QStringList limits = FileLimits(*program);
+        QCOMPARE(limits.size(), 2);
+        QCOMPARE(limits[0], limits[1]);
+        End(*program);
+    }
+
+    // Started with standard input, output and error closed, the program
+    // keeps those numbers for /dev/null, where nothing of its own, the X
+    // server's connection above all, can be mistaken for them.
+    void startedWithoutStandardStreams()
+    {
+        const XServer display;
+        QVERIFY(!display.Display().isEmpty());
+        auto program =
+            StartProgram(OnDisplay(display, QProcessEnvironment::systemEnvironment()), [] {
+                for (int fd = 0; fd <= 2; ++fd)
+                    close(fd);
+            });
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(display, QStringLiteral("Tunovar"))
+                                     || program->state() != QProcess::Running,
+                                 30000);
+        QCOMPARE(program->state(), QProcess::Running);
+        for (int fd = 0; fd <= 2; ++fd)
+            QCOMPARE(QFile::symLinkTarget(
+                         QStringLiteral("/proc/%1/fd/%2").arg(program->processId()).arg(fd)),
+                     QStringLiteral("/dev/null"));
+        End(*program);
+    }
+
+    void sessionBus_data()
+    {
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("a bus that answers") << false;
+        QTest::newRow("a stopped bus") << true;
+    }
+    // A session bus that answers gets the media keys' service; one that is
+    // stopped, as a hung one would be, holds neither the window nor anything
+    // else: Qt would wait the 25 s of D-Bus's timeout and more.
+    void sessionBus()
+    {
+        QFETCH(bool, stopped);
+        PrivateBus bus;
+        QVERIFY(!bus.Address().isEmpty());
+        QDBusConnection watch = bus.Connect(QStringLiteral("watch"));
+        const XServer display;
+        QVERIFY(!display.Display().isEmpty());
+        if (stopped)
+            bus.Stop();
+        auto program = StartProgram(OnDisplay(display, bus.Environment()));
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(display, QStringLiteral("Tunovar"))
+                                     || program->state() != QProcess::Running,
+                                 20000);
+        QCOMPARE(program->state(), QProcess::Running);
+        if (!stopped)
+            QTRY_VERIFY(watch.interface()->isServiceRegistered(
+                QStringLiteral("org.mpris.MediaPlayer2.tunovar")));
+        End(*program);
     }
 
     // 100,000 files in one folder, all in the play list by Add All.

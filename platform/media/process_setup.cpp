@@ -2,6 +2,22 @@
 
 #include <QByteArray>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+void OpenStandardStreams()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // The lowest free number is this one, those below it being open.
+        if (const int opened = open("/dev/null", O_RDWR); opened >= 0 && opened != fd)
+            close(opened);
+    }
+}
+
 void SetUpMediaProcess()
 {
     // FluidSynth shares the loading of a soundfont among OpenMP's threads,
@@ -13,4 +29,29 @@ void SetUpMediaProcess()
     // A user's own choice stands.
     if (!qEnvironmentVariableIsSet("OMP_WAIT_POLICY"))
         qputenv("OMP_WAIT_POLICY", QByteArrayLiteral("passive"));
+}
+
+QString RaiseFileLimit()
+{
+    // The program shows its windows with about a dozen files open and plays
+    // with a few more; this leaves room for the folder tree's watches, the
+    // sound server and a plug-in or two, several times over.
+    constexpr rlim_t Needed = 64;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return {};
+    // Nothing the program runs waits on its files with select(), which
+    // cannot take numbers from 1024 on: the whole hard limit is safe.
+    if (limit.rlim_cur < limit.rlim_max) {
+        rlimit raised = limit;
+        raised.rlim_cur = limit.rlim_max;
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0)
+            limit = raised;
+    }
+    if (limit.rlim_cur >= Needed)
+        return {};
+    return QStringLiteral("the system allows only %1 open files (ulimit -n), and the player "
+                          "needs %2")
+        .arg(limit.rlim_cur)
+        .arg(Needed);
 }
