@@ -29,7 +29,15 @@ struct TSystemTreeModel::Node {
     Node* parent = nullptr;
     int row = 0;
     bool listed = false;
+    // A link back to this folder or to one above it: a leaf, whose
+    // sub-folders would be the branch it sits in again, without end.
+    bool loop = false;
     std::vector<std::unique_ptr<Node>> children;
+};
+
+struct TSystemTreeModel::Listing {
+    QStringList names; // sorted
+    QSet<QString> loops;
 };
 
 namespace {
@@ -56,21 +64,45 @@ QCollator FolderCollator()
     return collator;
 }
 
+// Whether a link's target is one of the folders or holds one of them, by
+// their real paths: opening it would show the branch it sits in again.
+bool LeadsBack(const QString& target, const QStringList& realFolders)
+{
+    if (target.isEmpty())
+        return false;
+    const QString within = target.endsWith(QLatin1Char('/')) ? target : target + QLatin1Char('/');
+    for (const QString& folder : realFolders)
+        if (folder == target || folder.startsWith(within))
+            return true;
+    return false;
+}
+
 // Runs on a lister thread. QDirIterator knows most entries' kinds from the
 // folder itself, so plain files are passed over without a look at each.
-QStringList SortedSubFolders(const QString& path)
+// `branch` is the folder and those above it in the tree, whose real paths a
+// link among the sub-folders is looked up against.
+TSystemTreeModel::Listing ReadSubFolders(const QString& path, const QStringList& branch)
 {
-    QStringList names;
+    TSystemTreeModel::Listing listing;
+    QStringList realBranch;
     QDirIterator entries(path, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     while (entries.hasNext()) {
         entries.next();
-        names << entries.fileName();
+        listing.names << entries.fileName();
+        if (!entries.fileInfo().isSymLink())
+            continue;
+        if (realBranch.isEmpty())
+            for (const QString& folder : branch)
+                realBranch << QFileInfo(folder).canonicalFilePath();
+        if (LeadsBack(entries.fileInfo().canonicalFilePath(), realBranch))
+            listing.loops << entries.fileName();
     }
     const QCollator collator = FolderCollator();
-    std::sort(names.begin(), names.end(), [&collator](const QString& a, const QString& b) {
-        return FolderSortsBefore(collator, a, b);
-    });
-    return names;
+    std::sort(listing.names.begin(), listing.names.end(),
+              [&collator](const QString& a, const QString& b) {
+                  return FolderSortsBefore(collator, a, b);
+              });
+    return listing;
 }
 
 // Volumes as a file manager offers them: file systems on devices, mounted
@@ -234,23 +266,27 @@ QString TSystemTreeModel::PathOf(const Node* node) const
 void TSystemTreeModel::Refresh(const QModelIndex& index)
 {
     Node* node = NodeOf(index);
-    if (node->kind == Node::Virtual)
+    if (node->kind == Node::Virtual || node->loop)
         return;
     const quint64 ticket = nextTicket_++;
     pendingListings_[node] = ticket;
     const QString path = PathOf(node);
+    QStringList branch;
+    for (const Node* folder = node; folder->kind != Node::Virtual; folder = folder->parent)
+        branch << PathOf(folder);
     // The node is only touched back on this thread, and only if it is still
     // waiting for this very listing.
-    listers_.start([this, node, ticket, path] {
-        const QStringList names = SortedSubFolders(path);
+    listers_.start([this, node, ticket, path, branch] {
+        const Listing listing = ReadSubFolders(path, branch);
         QMetaObject::invokeMethod(
-            this, [this, node, ticket, names] { Listed(node, ticket, names); },
+            this, [this, node, ticket, listing] { Listed(node, ticket, listing); },
             Qt::QueuedConnection);
     });
 }
 
-void TSystemTreeModel::Listed(Node* node, quint64 ticket, const QStringList& names)
+void TSystemTreeModel::Listed(Node* node, quint64 ticket, const Listing& listing)
 {
+    const QStringList& names = listing.names;
     if (pendingListings_.value(node) != ticket)
         return;
     pendingListings_.remove(node);
@@ -267,6 +303,8 @@ void TSystemTreeModel::Listed(Node* node, quint64 ticket, const QStringList& nam
             auto child = std::make_unique<Node>();
             child->kind = Node::Folder;
             child->name = name;
+            child->loop = listing.loops.contains(name);
+            child->listed = child->loop;
             child->parent = node;
             child->row = int(node->children.size());
             node->children.push_back(std::move(child));
@@ -283,7 +321,7 @@ void TSystemTreeModel::Listed(Node* node, quint64 ticket, const QStringList& nam
         shown << child->name;
     for (const QString& name : names)
         if (!shown.contains(name))
-            Insert(node, name);
+            Insert(node, name, listing.loops.contains(name));
 }
 
 int TSystemTreeModel::SortedRow(const Node* parent, const QString& name, const Node* except) const
@@ -300,13 +338,15 @@ void TSystemTreeModel::Renumber(Node* parent)
         parent->children[row]->row = int(row);
 }
 
-QModelIndex TSystemTreeModel::Insert(Node* parent, const QString& name)
+QModelIndex TSystemTreeModel::Insert(Node* parent, const QString& name, bool loop)
 {
     const int row = SortedRow(parent, name);
     beginInsertRows(IndexOf(parent), row, row);
     auto child = std::make_unique<Node>();
     child->kind = Node::Folder;
     child->name = name;
+    child->loop = loop;
+    child->listed = loop;
     child->parent = parent;
     Node* inserted = child.get();
     parent->children.insert(parent->children.begin() + row, std::move(child));
@@ -345,8 +385,8 @@ QString TSystemTreeModel::CreateFolder(const QModelIndex& parent)
     const QString path = PathInFolder(folder, name);
     if (::mkdir(QFile::encodeName(path).constData(), 0777) != 0)
         throw EInOutError(qt_error_string(errno));
-    if (node->listed)
-        Insert(node, name);
+    if (node->listed && !node->loop)
+        Insert(node, name, false);
     return path;
 }
 

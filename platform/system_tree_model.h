@@ -13,7 +13,9 @@
 // one virtual item: the home folder, the desktop folder, the file system's
 // root and the mounted volumes, each with its sub-folders (hidden ones too).
 // A folder's sub-folders are read in the background when asked for, so a
-// folder of many files never holds up the window; only folders are kept.
+// folder of many files never holds up the window; only folders are kept. A
+// link back to a folder of its own branch is the folder it leads to, shown
+// where the link is, without sub-folders: they would be that branch again.
 class TSystemTreeModel : public QAbstractItemModel {
     Q_OBJECT
 public:
@@ -55,14 +57,18 @@ signals:
     // A folder's path changed by Rename; its sub-folders' paths changed too.
     void Renamed(const QModelIndex& index);
 
+public:
+    // A folder's sub-folders as a lister thread read them.
+    struct Listing;
+
 private:
     struct Node;
 
     Node* NodeOf(const QModelIndex& index) const;
     QModelIndex IndexOf(const Node* node) const;
     QString PathOf(const Node* node) const;
-    void Listed(Node* node, quint64 ticket, const QStringList& names);
-    QModelIndex Insert(Node* parent, const QString& name);
+    void Listed(Node* node, quint64 ticket, const Listing& listing);
+    QModelIndex Insert(Node* parent, const QString& name, bool loop);
     void Forget(const Node* node);
     // Where a name goes among a folder's sorted sub-folders, not counting one.
     int SortedRow(const Node* parent, const QString& name, const Node* except = nullptr) const;

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <unistd.h>
+
 class TestSystemTreeView : public QObject {
     Q_OBJECT
 
@@ -318,6 +320,53 @@ private slots:
         QTRY_COMPARE(shown.tree.Selection(), HomePath(selected));
         QCOMPARE(shown.changes.count(), 1);
         QVERIFY(!shown.Names(shown.Home()).contains(removed));
+    }
+
+    void linksBackAreLeaves_data()
+    {
+        QTest::addColumn<QString>("target");  // as the link holds it
+        QTest::addColumn<QString>("leadsTo"); // under home
+        QTest::addColumn<bool>("loop");
+        QTest::newRow("to the folder it is in") << "."
+                                                << "music" << true;
+        QTest::newRow("to the folder above") << ".."
+                                             << "" << true;
+        QTest::newRow("to the file system's root") << "/"
+                                                   << "/" << true;
+        QTest::newRow("to a folder elsewhere") << "../other"
+                                               << "other" << false;
+    }
+    // A link back into its own branch is the folder it leads to, in its
+    // place and without sub-folders; opening it changes nothing. Opened
+    // again and again it would hold its branch again, without end.
+    void linksBackAreLeaves()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, leadsTo);
+        QFETCH(bool, loop);
+        QVERIFY(QDir(HomePath()).mkpath("music/old"));
+        QVERIFY(QDir(HomePath()).mkpath("other/inside"));
+        QCOMPARE(::symlink(QFile::encodeName(target).constData(),
+                           QFile::encodeName(HomePath("music/link")).constData()),
+                 0);
+        Shown shown;
+        const QModelIndex music = shown.Child(shown.Home(), "music");
+        const QModelIndex link = shown.Child(music, "link");
+        QVERIFY(link.isValid());
+        shown.tree.Select(link);
+        QCOMPARE(
+            QFileInfo(shown.tree.Selection()).canonicalFilePath(),
+            QFileInfo(leadsTo.startsWith('/') ? leadsTo : HomePath(leadsTo)).canonicalFilePath());
+        shown.changes.clear();
+        if (loop) {
+            shown.tree.expand(link);
+            QVERIFY(!shown.model->hasChildren(link));
+            QCOMPARE(shown.model->rowCount(link), 0);
+        } else {
+            QVERIFY(shown.Child(link, "inside").isValid());
+        }
+        QCOMPARE(shown.tree.Selection(), HomePath("music/link"));
+        QCOMPARE(shown.changes.count(), 0);
     }
 
     void aSelectionRenamedElsewhereShowsTheNewName()
