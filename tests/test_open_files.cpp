@@ -676,12 +676,13 @@ private slots:
         SelectFile(form, "self.mid");
         form.AccessBtn3Click();
         QCOMPARE(PlayList(form), QStringList{folder_ + "/self.mid"});
-        // A link to the folder it lies in opens level after level, and leads
-        // to the same folder.
+        // A link to the folder it lies in is that folder, where the link is,
+        // and opens no further.
         const QModelIndex music = Child(form, Home(form), "music");
         form.SystemTreeView1->Select(music);
-        const QModelIndex up = Child(form, Child(form, music, "up"), "up");
+        const QModelIndex up = Child(form, music, "up");
         QVERIFY(up.isValid());
+        QVERIFY(!form.SystemTreeView1->Model()->hasChildren(up));
         form.SystemTreeView1->Select(up);
         QCOMPARE(form.FileListBox1->Directory(), folder_ + "/music");
         QCOMPARE(errors.texts, QStringList{});
