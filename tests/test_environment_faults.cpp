@@ -375,6 +375,11 @@ private slots:
         TForm1& form1 = windows.form1;
         form1.MediaPlayer1->SetAudioSink(QStringLiteral("fakesink sync=true"));
         form1.show();
+        // Opened once with files to spare, as a user's medium may well have
+        // been: the sanitizer's type checks look at memory through a pipe the
+        // first time they meet a type, and fail where no file can be opened.
+        windows.OpenSingleFile(path);
+        form1.MediaPlayer1->Close();
         FileLimit limit;
         for (int spare = 0;; ++spare) {
             QVERIFY2(spare < 64, "the medium never opened");
