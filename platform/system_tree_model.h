@@ -53,13 +53,12 @@ public:
     void Rename(const QModelIndex& index, const QString& name);
     void MoveToTrash(const QModelIndex& index);
 
+    // A folder's sub-folders as a lister thread read them.
+    struct Listing;
+
 signals:
     // A folder's path changed by Rename; its sub-folders' paths changed too.
     void Renamed(const QModelIndex& index);
-
-public:
-    // A folder's sub-folders as a lister thread read them.
-    struct Listing;
 
 private:
     struct Node;
