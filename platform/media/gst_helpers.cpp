@@ -14,31 +14,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-QString DescriptorShortage()
-{
-    // Room for what a pipeline holds open of its own: its bus's wake-up
-    // pair, the medium, a plug-in as it is loaded, a soundfont.
-    constexpr int Room = 8;
-    int probes[Room];
-    int made = 0;
-    while (made < Room && (probes[made] = open("/", O_PATH | O_CLOEXEC)) >= 0)
-        ++made;
-    const int error = errno;
-    for (int i = 0; i < made; ++i)
-        close(probes[i]);
-    rlimit limit{};
-    if (made == Room || error != EMFILE || getrlimit(RLIMIT_NOFILE, &limit) != 0)
-        return {};
-    return QStringLiteral("The system allows the player no more open files (%1 at most)")
-        .arg(limit.rlim_cur);
-}
-
-void RaiseMediaError(const QString& text)
-{
-    const QString shortage = DescriptorShortage();
-    throw EMCIDeviceError(shortage.isEmpty() ? text : shortage);
-}
-
 namespace {
 
 // GStreamer's error, as the user reads it.
@@ -48,10 +23,6 @@ namespace {
     g_error_free(error);
     RaiseMediaError(text);
 }
-
-} // namespace
-
-namespace {
 
 // In the words GStreamer uses for a missing plug-in.
 [[noreturn]] void RaiseNotInstalled(const QStringList& factoryNames)
@@ -78,6 +49,31 @@ bool Installed(const char* factoryName)
 
 } // namespace
 
+QString DescriptorShortage()
+{
+    // Room for what a pipeline holds open of its own: its bus's wake-up
+    // pair, the medium, a plug-in as it is loaded, a soundfont.
+    constexpr int Room = 8;
+    int probes[Room];
+    int made = 0;
+    while (made < Room && (probes[made] = open("/", O_PATH | O_CLOEXEC)) >= 0)
+        ++made;
+    const int error = errno;
+    for (int i = 0; i < made; ++i)
+        close(probes[i]);
+    rlimit limit{};
+    if (made == Room || error != EMFILE || getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return {};
+    return QStringLiteral("The system allows the player no more open files (%1 at most)")
+        .arg(limit.rlim_cur);
+}
+
+void RaiseMediaError(const QString& text)
+{
+    const QString shortage = DescriptorShortage();
+    throw EMCIDeviceError(shortage.isEmpty() ? text : shortage);
+}
+
 GstElement* MakeElement(const char* factoryName)
 {
     if (GstElement* element = gst_element_factory_make(factoryName, nullptr))
@@ -87,6 +83,7 @@ GstElement* MakeElement(const char* factoryName)
     RaiseMediaError(
         QStringLiteral("GStreamer's %1 could not be loaded").arg(QString::fromUtf8(factoryName)));
 }
+
 void InitGStreamer()
 {
     static std::once_flag once;

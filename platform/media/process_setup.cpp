@@ -40,8 +40,9 @@ QString RaiseFileLimit()
     rlimit limit{};
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
         return {};
-    // Nothing the program runs waits on its files with select(), which
-    // cannot take numbers from 1024 on: the whole hard limit is safe.
+    // Qt, GLib, GStreamer, the sound server's and the X server's client
+    // libraries wait on files with poll(), not with select(), which cannot
+    // take numbers from 1024 on: the whole hard limit can be used.
     if (limit.rlim_cur < limit.rlim_max) {
         rlimit raised = limit;
         raised.rlim_cur = limit.rlim_max;
