@@ -1,72 +1,59 @@
 #include "platform/session_bus.h"
 
-// GLib's own calls throughout: GIO names a field after Qt's keyword
-// "signals", and the two headers do not mix.
-#include <gio/gio.h>
-#include <string>
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+
+#include <dbus/dbus.h>
 
 namespace {
 
-constexpr guint AnswerMs = 1000;
+constexpr int AnswerMs = 1000;
 
 // The bus Qt would connect to: the one named, or else the user's bus in the
 // runtime folder, as systemd starts it.
-std::string SessionBusAddress()
+QByteArray SessionBusAddress()
 {
-    if (const char* named = g_getenv("DBUS_SESSION_BUS_ADDRESS"); named && *named)
+    const QByteArray named = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (!named.isEmpty())
         return named;
-    const char* runtime = g_getenv("XDG_RUNTIME_DIR");
-    if (!runtime || !*runtime)
-        return {};
-    const std::string path = std::string(runtime) + "/bus";
-    return g_file_test(path.c_str(), G_FILE_TEST_EXISTS) ? "unix:path=" + path : std::string();
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QFileInfo::exists(QString::fromLocal8Bit(runtime + "/bus")))
+        return "unix:path=" + runtime + "/bus";
+    return {};
 }
 
 // Whether the daemon completes the handshake and answers Hello in time, on
-// a connection of this check's own, closed again. GDBus can be cancelled at
-// every step of it, where libdbus, under Qt's bus classes, waits out the
-// handshake whatever time it was given.
-bool Answers(const std::string& address)
+// a connection of this check's own, closed again. It is libdbus, which Qt's
+// bus classes run on, driven a step at a time: its calls that wait for an
+// answer wait out the handshake whatever time they were given.
+bool Answers(const QByteArray& address)
 {
-    struct Outcome {
-        bool done = false;
-        GDBusConnection* bus = nullptr;
-    } outcome;
-    GMainContext* context = g_main_context_new();
-    g_main_context_push_thread_default(context);
-    GCancellable* cancellable = g_cancellable_new();
-    g_dbus_connection_new_for_address(
-        address.c_str(),
-        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT
-                             | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, cancellable,
-        [](GObject*, GAsyncResult* result, gpointer data) {
-            auto* outcome = static_cast<Outcome*>(data);
-            outcome->bus = g_dbus_connection_new_for_address_finish(result, nullptr);
-            outcome->done = true;
-        },
-        &outcome);
-    GSource* deadline = g_timeout_source_new(AnswerMs);
-    g_source_set_callback(
-        deadline,
-        [](gpointer cancellable) {
-            g_cancellable_cancel(G_CANCELLABLE(cancellable));
-            return G_SOURCE_REMOVE;
-        },
-        cancellable, nullptr);
-    g_source_attach(deadline, context);
-    while (!outcome.done)
-        g_main_context_iteration(context, TRUE);
-    g_source_destroy(deadline);
-    g_source_unref(deadline);
-    const bool answered = outcome.bus;
-    if (outcome.bus) {
-        g_dbus_connection_close_sync(outcome.bus, nullptr, nullptr);
-        g_object_unref(outcome.bus);
+    const QDeadlineTimer deadline(AnswerMs);
+    DBusError error;
+    dbus_error_init(&error);
+    DBusConnection* bus = dbus_connection_open_private(address.constData(), &error);
+    if (!bus) {
+        dbus_error_free(&error);
+        return false;
     }
-    g_object_unref(cancellable);
-    g_main_context_pop_thread_default(context);
-    g_main_context_unref(context);
+    while (!dbus_connection_get_is_authenticated(bus) && dbus_connection_get_is_connected(bus)
+           && !deadline.hasExpired())
+        dbus_connection_read_write(bus, int(deadline.remainingTime()));
+    DBusMessage* reply = nullptr;
+    if (dbus_connection_get_is_authenticated(bus) && !deadline.hasExpired()) {
+        DBusMessage* hello = dbus_message_new_method_call(DBUS_SERVICE_DBUS, DBUS_PATH_DBUS,
+                                                          DBUS_INTERFACE_DBUS, "Hello");
+        reply = dbus_connection_send_with_reply_and_block(
+            bus, hello, qMax(1, int(deadline.remainingTime())), &error);
+        dbus_message_unref(hello);
+    }
+    const bool answered = reply;
+    if (reply)
+        dbus_message_unref(reply);
+    dbus_error_free(&error);
+    dbus_connection_close(bus);
+    dbus_connection_unref(bus);
     return answered;
 }
 
@@ -74,10 +61,10 @@ bool Answers(const std::string& address)
 
 void LeaveSilentSessionBus()
 {
-    const std::string address = SessionBusAddress();
-    if (address.empty() || Answers(address))
+    const QByteArray address = SessionBusAddress();
+    if (address.isEmpty() || Answers(address))
         return;
     // An address of no transport makes every D-Bus library give up at once,
     // where an empty or missing one would send it looking for a bus again.
-    g_setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", TRUE);
+    qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArrayLiteral("disabled:"));
 }
