@@ -1,14 +1,38 @@
 #pragma once
 
+#include <QPoint>
 #include <QRect>
+#include <QSize>
 
-// The main window's face, in window coordinates: the window cuts its region
-// by the outline and places its picture buttons here, and the skin tool
-// paints the face and each pressed picture to the same figures.
+// The main window's face, in window coordinates: the window places its
+// controls here and cuts its region by the outline, and the skin tool paints
+// the face, the fields behind the controls and each pressed picture to the
+// same figures.
+
+inline constexpr QSize FaceWindowSize(400, 119);
+// The pictures size themselves to what the skin tool draws at these sizes;
+// the face's last row lies below the window and is never seen.
+inline constexpr QRect FacePicture(0, 0, 400, 120);
+// The About picture waits below the window until About lays it over the
+// face, and is put further out of the way when About is released.
+inline constexpr QRect AboutPicture(0, 192, 400, 120);
+inline constexpr int AboutPictureAwayTop = 500;
 
 // A rectangle with rounded corners, the corners ellipses of the given size.
 inline constexpr QRect FaceOutline(2, 2, 396, 116);
 inline constexpr int FaceCornerSize = 20;
+
+// The band by which the window is dragged, strictly between x 11 and 360 and
+// y 7 and 20; it takes a press on the window buttons' top rows too.
+inline constexpr QRect FaceDragBand(QPoint(12, 8), QPoint(359, 19));
+
+// The displays lie on dark fields of the skin, the position bar on its deck.
+inline constexpr QRect TrackDisplay(24, 60, 129, 13);
+inline constexpr QRect PositionDisplay(170, 60, 65, 13);
+inline constexpr QRect PositionBar(16, 17, 305, 25);
+// Below the client area and outside the outline: never seen, never clicked,
+// only its keys reach it.
+inline constexpr QRect PlayerControl(16, 144, 253, 30);
 
 // The symbol the skin paints on a button.
 enum class TFaceGlyph { None, Minimize, About, Exit, Play, Stop, Prev, Next, Repeat };
@@ -28,8 +52,6 @@ struct TFaceButton {
     int inset;
 };
 
-// skin/CMakeLists.txt finds the pressed pictures to draw by the picture's
-// name that opens each button's definition.
 inline constexpr TFaceButton MinimizeButton{
     "minimize_down", {322, 15, 23, 27}, "Minimize", TFaceGlyph::Minimize, false, 1};
 inline constexpr TFaceButton AboutButton{

@@ -52,7 +52,7 @@ QString AboutDescription()
 
 TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
 {
-    setFixedSize(400, 119);
+    setFixedSize(FaceWindowSize);
     // Translucent only where the outline would not cut the pixels: a
     // translucent window blends every repaint into a full-depth image.
     setAttribute(Qt::WA_TranslucentBackground, !OutlineCutsPixels());
@@ -69,9 +69,9 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
 
     Image1 = new TImage(this);
     Image1->SetPicture(QStringLiteral(":/skin/face.png"));
-    Label1 = CreateDisplay(this, {24, 60, 129, 13}, QStringLiteral("__"), QStringLiteral("Track"),
+    Label1 = CreateDisplay(this, TrackDisplay, QStringLiteral("__"), QStringLiteral("Track"),
                            Qt::AlignLeft);
-    Label2 = CreateDisplay(this, {170, 60, 65, 13}, QStringLiteral("0000:0000"),
+    Label2 = CreateDisplay(this, PositionDisplay, QStringLiteral("0000:0000"),
                            QStringLiteral("Position and length"), Qt::AlignHCenter);
     ImageButton1 = CreateButton(MinimizeButton);
     ImageButton2 = CreateButton(AboutButton);
@@ -97,11 +97,11 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
     Image2->SetPicture(QStringLiteral(":/skin/about.png"));
     Image2->setAccessibleName(QStringLiteral("About Tunovar"));
     Image2->setAccessibleDescription(AboutDescription());
-    Image2->move(0, 192);
+    Image2->move(AboutPicture.topLeft());
     Image2->hide();
 
     TrackBar1 = new TTrackBar(this);
-    TrackBar1->setGeometry(16, 17, 305, 25);
+    TrackBar1->setGeometry(PositionBar);
     TrackBar1->setRange(0, 20);
     TrackBar1->setFocusPolicy(Qt::ClickFocus); // no tab stop, but a click takes the focus
     TrackBar1->setAccessibleName(QStringLiteral("Position"));
@@ -113,10 +113,8 @@ TForm1::TForm1() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
     barColours.setColor(QPalette::Highlight, QColor(0x2e, 0xb8, 0x2e));
     TrackBar1->setPalette(barColours);
 
-    // Below the client area and outside the outline: never seen, never
-    // clicked, only its keys reach it.
     MediaPlayer1 = new TMediaPlayer(this);
-    MediaPlayer1->setGeometry(16, 144, 253, 30);
+    MediaPlayer1->setGeometry(PlayerControl);
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(10);
@@ -199,7 +197,7 @@ void TForm1::ShapeWindow()
 
 HitTestCode TForm1::HitTest(QPoint screenPos, QPoint windowPos)
 {
-    return BandHitTest(screenPos, windowPos, 11, 7, 360, 20);
+    return BandHitTest(screenPos, windowPos, FaceDragBand);
 }
 
 void TForm1::ImageButton1Click()
@@ -210,7 +208,7 @@ void TForm1::ImageButton1Click()
 void TForm1::ImageButton2Click()
 {
     if (ImageButton2->Down()) {
-        Image2->move(0, 0);
+        Image2->move(FacePicture.topLeft());
         Image1->hide();
         TrackBar1->hide();
         Image2->show();
@@ -219,7 +217,7 @@ void TForm1::ImageButton2Click()
         Image2->hide();
         Image1->show();
         TrackBar1->show();
-        Image2->move(Image2->x(), 500);
+        Image2->move(Image2->x(), AboutPictureAwayTop);
     }
 }
 

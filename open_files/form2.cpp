@@ -1,7 +1,7 @@
 #include "open_files/form2.h"
 
 #include "app/form1.h"
-#include "open_files/outline.h"
+#include "open_files/open_files_layout.h"
 #include "platform/access_btn.h"
 #include "platform/application.h"
 #include "platform/drag_band.h"
@@ -57,7 +57,7 @@ TForm2::TForm2(TForm1& form1)
     // main window, and taskbars leave it out.
     : QDialog(&form1, Qt::Dialog | Qt::FramelessWindowHint), form1_(form1)
 {
-    setFixedSize(484, 311);
+    setFixedSize(OpenFilesWindowSize);
     setAttribute(Qt::WA_TranslucentBackground);
     setFont(form1.font());
     // Never drawn, but what screen readers, window lists and compositors
@@ -68,7 +68,7 @@ TForm2::TForm2(TForm1& form1)
     Image1->SetPicture(QStringLiteral(":/skin/open_files.png"));
 
     Label1 = new QLabel(QStringLiteral("Open Files"), this);
-    Label1->setGeometry(16, 14, 61, 13);
+    Label1->setGeometry(TitleLabel);
     QFont bold = font();
     bold.setBold(true);
     // The label's box was measured for the Windows font; the Linux fallback
@@ -79,27 +79,27 @@ TForm2::TForm2(TForm1& form1)
     white.setColor(QPalette::WindowText, Qt::white);
     Label1->setPalette(white);
 
-    AccessBtn1 = CreateButton(QStringLiteral("Cancel"), {90, 285, 62, 15}, true);
-    AccessBtn2 = CreateButton(QStringLiteral("OK"), {16, 285, 62, 15}, true);
-    AccessBtn3 = CreateButton(QStringLiteral("Add"), {192, 285, 55, 15}, false);
-    AccessBtn4 = CreateButton(QStringLiteral("Delete"), {256, 285, 57, 15}, false);
-    AccessBtn5 = CreateButton(QStringLiteral("Add All"), {328, 285, 59, 15}, false);
-    AccessBtn6 = CreateButton(QStringLiteral("Clear"), {392, 285, 55, 15}, false);
+    AccessBtn1 = CreateButton(CancelButton);
+    AccessBtn2 = CreateButton(OkButton);
+    AccessBtn3 = CreateButton(AddButton);
+    AccessBtn4 = CreateButton(DeleteButton);
+    AccessBtn5 = CreateButton(AddAllButton);
+    AccessBtn6 = CreateButton(ClearButton);
 
     ListBox1 = new TListBox(this);
-    ListBox1->setGeometry(226, 200, 241, 73);
+    ListBox1->setGeometry(PlayListBox);
     ListBox1->setAccessibleName(QStringLiteral("Play list"));
 
     FilterComboBox1 = new TFilterComboBox(this);
-    FilterComboBox1->setGeometry(96, 10, 169, 21);
+    FilterComboBox1->setGeometry(FileTypeBox);
 
     SystemTreeView1 = new TSystemTreeView(this);
-    SystemTreeView1->setGeometry(16, 54, 209, 220);
+    SystemTreeView1->setGeometry(FolderTree);
     SystemTreeView1->setIndentation(19);
     SystemTreeView1->setAccessibleName(QStringLiteral("Folders"));
 
     FileListBox1 = new TFileListBox(this);
-    FileListBox1->setGeometry(226, 54, 241, 143);
+    FileListBox1->setGeometry(FileListBox);
     FileListBox1->SetMask(QStringLiteral("*.mid"));
     FileListBox1->setAccessibleName(QStringLiteral("Files"));
 
@@ -126,14 +126,14 @@ TForm2::TForm2(TForm1& form1)
     CentreOnScreen(this);
 }
 
-TAccessBtn* TForm2::CreateButton(const QString& caption, QRect geometry, bool bold)
+TAccessBtn* TForm2::CreateButton(const TOpenFilesButton& layout)
 {
     auto* button = new TAccessBtn(this);
-    button->setGeometry(geometry);
-    button->SetCaption(caption);
+    button->setGeometry(layout.rect);
+    button->SetCaption(QString::fromUtf8(layout.caption));
     button->SetLedColor(ledBlue);
     QFont font = this->font();
-    font.setBold(bold);
+    font.setBold(layout.bold);
     button->setFont(font);
     return button;
 }
@@ -225,8 +225,7 @@ void TForm2::ShapeWindow()
 
 HitTestCode TForm2::HitTest(QPoint screenPos, QPoint windowPos)
 {
-    // 500 lies beyond the window's width: the band runs to the right edge.
-    return BandHitTest(screenPos, windowPos, 11, 7, 500, 50);
+    return BandHitTest(screenPos, windowPos, OpenFilesDragBand);
 }
 
 QString TForm2::FullPath(const QString& name) const

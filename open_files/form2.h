@@ -13,6 +13,7 @@ class TFileListBox;
 class TFilterComboBox;
 class TForm1;
 class TImage;
+struct TOpenFilesButton;
 class TSystemTreeView;
 
 enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
@@ -85,7 +86,7 @@ protected:
     void reject() override;
 
 private:
-    TAccessBtn* CreateButton(const QString& caption, QRect geometry, bool bold);
+    TAccessBtn* CreateButton(const TOpenFilesButton& layout);
     void SetEditingButtonsEnabled(bool enabled);
     QString FullPath(const QString& name) const;
 

@@ -4,13 +4,9 @@
 #include <QWidget>
 #include <QWindow>
 
-HitTestCode BandHitTest(QPoint screenPos, QPoint windowPos, int left, int top, int right,
-                        int bottom)
+HitTestCode BandHitTest(QPoint screenPos, QPoint windowPos, const QRect& band)
 {
-    const QPoint at = screenPos - windowPos;
-    if (left < at.x() && at.x() < right && top < at.y() && at.y() < bottom)
-        return HTCAPTION;
-    return HTCLIENT;
+    return band.contains(screenPos - windowPos) ? HTCAPTION : HTCLIENT;
 }
 
 TDragBand::TDragBand(QWidget* window, HitTest hitTest, const QList<QWidget*>& windowlessControls)

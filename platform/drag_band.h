@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 
 #include <functional>
 #include <optional>
@@ -13,10 +14,9 @@ class QWidget;
 enum HitTestCode { HTCLIENT = 1, HTCAPTION = 2 };
 
 // The answer of a window's hit-test handler when a band of its surface is its
-// title bar: "caption" strictly between the band's limits, which are given
-// relative to the window's top-left corner; the window's client otherwise.
-HitTestCode BandHitTest(QPoint screenPos, QPoint windowPos, int left, int top, int right,
-                        int bottom);
+// title bar: "caption" inside the band, which is given relative to the
+// window's top-left corner; the window's client otherwise.
+HitTestCode BandHitTest(QPoint screenPos, QPoint windowPos, const QRect& band);
 
 // Lets a borderless window be dragged by a band of its surface, as by a
 // title bar. The window's hit-test handler decides, from the pointer's screen

@@ -1,10 +1,12 @@
-// draw_skin <outdir>: paints every picture of Tunovar's skin and writes them
-// as PNG files into <outdir>. The build runs it, so the pictures always match
-// the window layouts they are drawn for, and nothing binary lives in the tree.
+// draw_skin <outdir> [icon size...]: paints every picture of Tunovar's skin,
+// writes them as PNG files into <outdir> and lists the program's pictures in
+// <outdir>/skin.qrc, the resource file the build compiles them from. The
+// build runs it, so the pictures always match the window layouts they are
+// drawn for, and nothing binary lives in the tree.
 
 #include "app/about_text.h"
 #include "app/face_layout.h"
-#include "open_files/outline.h"
+#include "open_files/open_files_layout.h"
 
 #include <QDir>
 #include <QFont>
@@ -17,37 +19,63 @@
 #include <QPolygon>
 #include <QRadialGradient>
 #include <QRegion>
+#include <QSaveFile>
+#include <QTextStream>
 #include <QTransform>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <iterator>
 #include <random>
 #include <vector>
 
 namespace {
 
-const QSize FaceSize(400, 120);
+// The smallest rectangle holding all the given ones.
+QRect Around(std::initializer_list<QRect> rects)
+{
+    QRect around;
+    for (const QRect& rect : rects)
+        around |= rect;
+    return around;
+}
+
+// The column midway between a control's right edge and the next one's left.
+qreal Between(const QRect& left, const QRect& right)
+{
+    return (left.x() + left.width() + right.x()) / 2.0;
+}
+
+const QSize FaceSize = FacePicture.size();
 // The outline as a painter's rectangle, whose right and bottom edges lie
 // where the window's region ends.
 const QRectF FaceShape(FaceOutline);
 const qreal FaceCornerRadius = FaceCornerSize / 2.0;
 // Under the position bar and the window buttons.
-const QRectF TopDeck(12.5, 14.5, 376, 30);
-const qreal DeckDividerX = 321.5;
+const QRectF TopDeck =
+    QRectF(Around({PositionBar, MinimizeButton.rect, AboutButton.rect, ExitButton.rect}))
+        .adjusted(-3.5, -0.5, 3.5, 1.5);
+const qreal DeckDividerX = Between(PositionBar, MinimizeButton.rect);
 // Behind the track display and the position display.
-const QRectF DisplayPanel(16.5, 53.5, 227, 26);
-const qreal DisplayDividerX = 161.5;
-const QRectF TransportTray(8.5, 80.5, 383, 33);
+const QRectF DisplayPanel =
+    QRectF(Around({TrackDisplay, PositionDisplay})).adjusted(-7.5, -6.5, 8.5, 6.5);
+const qreal DisplayDividerX = Between(TrackDisplay, PositionDisplay);
+// Under the transport buttons.
+const QRectF TransportTray = QRectF(Around({PlayButton.rect, StopButton.rect, PrevButton.rect,
+                                            NextButton.rect, RepeatButton.rect}))
+                                 .adjusted(-2.5, -1.5, 4.5, 2.5);
 
-const QSize OpenFilesSize(483, 311);
+const QSize OpenFilesSize = OpenFilesPicture.size();
 const int OpenFilesTitleBottom = 44;
 // Under the folder tree and the two lists.
-const QRect OpenFilesPanel(12, 50, 459, 228);
+const QRect OpenFilesPanel = Around({FolderTree, FileListBox, PlayListBox}).adjusted(-4, -4, 4, 4);
 // Behind OK and Cancel, and behind the four play-list buttons.
-const QRect OpenFilesLeftStrip(12, 282, 144, 22);
-const QRect OpenFilesRightStrip(188, 282, 263, 22);
+const QRect OpenFilesLeftStrip = Around({OkButton.rect, CancelButton.rect}).adjusted(-4, -3, 4, 4);
+const QRect OpenFilesRightStrip =
+    Around({AddButton.rect, DeleteButton.rect, AddAllButton.rect, ClearButton.rect})
+        .adjusted(-4, -3, 4, 4);
 
 const QColor Lime(0x00, 0xff, 0x00);
 const QColor DisplayBlack(0x06, 0x10, 0x06);
@@ -427,7 +455,7 @@ void DrawNoteEmblem(QPainter& painter, QPointF centre, qreal scale, QColor colou
 
 QImage About()
 {
-    QImage image = NewImage(FaceSize, QImage::Format_RGB32);
+    QImage image = NewImage(AboutPicture.size(), QImage::Format_RGB32);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     DrawShell(painter);
@@ -595,6 +623,23 @@ QImage Icon(int size = 128)
     return image;
 }
 
+// The resource file the build compiles the program's pictures from, under
+// the names the program reads them by, :/skin/<name>.png. Written whole or
+// not at all, so the build never compiles a list cut short.
+bool WriteResourceList(const QDir& out, const std::vector<std::pair<QString, QImage>>& pictures)
+{
+    QSaveFile file(out.filePath("skin.qrc"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        return false;
+    QTextStream list(&file);
+    list << "<RCC>\n  <qresource prefix=\"/skin\">\n";
+    for (const auto& picture : pictures)
+        list << "    <file>" << picture.first << ".png</file>\n";
+    list << "  </qresource>\n</RCC>\n";
+    list.flush();
+    return file.commit();
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -610,26 +655,35 @@ int main(int argc, char* argv[])
         return 1;
     }
 
+    // The program's own pictures, which its resources hold.
     std::vector<std::pair<QString, QImage>> pictures = {
         {"face", Face(nullptr)}, {"about", About()}, {"open_files", OpenFiles()}, {"icon", Icon()}};
     for (const TFaceButton* button : FaceButtons) {
         pictures.emplace_back(QString::fromUtf8(button->picture), PressedPicture(*button));
     }
-    // The desktop's icon theme takes the icon at each size the build asks for.
+    // The desktop's icon theme takes the icon at each size the build asks
+    // for; the build installs those itself.
+    std::vector<std::pair<QString, QImage>> icons;
     for (int i = 2; i < argc; ++i) {
         const int size = std::atoi(argv[i]);
         if (size <= 0) {
             std::fprintf(stderr, "draw_skin: bad icon size %s\n", argv[i]);
             return 2;
         }
-        pictures.emplace_back(QStringLiteral("icon_%1").arg(size), Icon(size));
+        icons.emplace_back(QStringLiteral("icon_%1").arg(size), Icon(size));
     }
-    for (const auto& [name, image] : pictures) {
-        const QString path = out.filePath(name + ".png");
-        if (!image.save(path)) {
-            std::fprintf(stderr, "draw_skin: cannot write %s\n", qPrintable(path));
-            return 1;
+    for (const auto* written : {&pictures, &icons}) {
+        for (const auto& [name, image] : *written) {
+            const QString path = out.filePath(name + ".png");
+            if (!image.save(path)) {
+                std::fprintf(stderr, "draw_skin: cannot write %s\n", qPrintable(path));
+                return 1;
+            }
         }
+    }
+    if (!WriteResourceList(out, pictures)) {
+        std::fprintf(stderr, "draw_skin: cannot write %s\n", qPrintable(out.filePath("skin.qrc")));
+        return 1;
     }
     return 0;
 }
