@@ -1,7 +1,7 @@
 // Damaged MPEG program streams and video elementary streams against the
 // readers of their clocks and pictures: besides the sanitizers' findings, a
-// length they answer must be one a player can count to, never negative but
-// for "unknown".
+// length or start they answer must be one a player can count to, never
+// negative but for "unknown".
 #include "platform/media/program_stream.h"
 
 #include <cstdlib>
@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QByteArrayView head = fileSize == qint64(size) ? bytes : bytes.first(half);
         const QByteArrayView tail = fileSize == qint64(size) ? bytes : bytes.sliced(half);
         if (ProgramStreamLength(head, tail, fileSize, 40'000'000) < -1
-            || VideoStreamLength(head, tail, fileSize) < -1)
+            || VideoStreamLength(head, tail, fileSize) < -1 || ProgramStreamStart(head) < -1)
             std::abort();
     }
     return 0;

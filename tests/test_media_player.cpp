@@ -640,7 +640,8 @@ void TestMediaPlayer::mpegLengthFromItsClock()
 void TestMediaPlayer::mpegPositionStaysWithinItsLength_data()
 {
     QTest::addColumn<Writer>("write");
-    QTest::addColumn<qint64>("length"); // -1 where no simple sum gives it
+    QTest::addColumn<qint64>("length");    // -1 where no simple sum gives it
+    QTest::addColumn<qint64>("pictureMs"); // how long each picture shows
     // Still pictures, then noise: the bit rate GStreamer reckons the length
     // from changes as the pictures do.
     QTest::newRow("elementary stream, its bit rate changing") << Writer([](const QString& f) {
@@ -652,12 +653,21 @@ void TestMediaPlayer::mpegPositionStaysWithinItsLength_data()
                      "video/x-raw,width=160,height=120,framerate=25/1 ! c.",
                      path);
         return path;
-    }) << qint64(4000);
+    }) << qint64(4000) << qint64(40);
     QTest::newRow("elementary stream")
         << Writer([](const QString& f) { return WriteMpeg(f, "a.mpg", 50, 25, 0, nullptr); })
-        << qint64(2000);
+        << qint64(2000) << qint64(40);
+    // Its first pack holds the stream map before the first picture, and
+    // GStreamer takes the first picture right behind a pack for the start.
     QTest::newRow("program stream")
-        << Writer([](const QString& f) { return WriteMpeg(f, "a.mpg", 50, 25); }) << qint64(2000);
+        << Writer([](const QString& f) { return WriteMpeg(f, "a.mpg", 50, 25); }) << qint64(2000)
+        << qint64(40);
+    QTest::newRow("program stream, its pictures half a second after its clock")
+        << Writer([](const QString& f) {
+               const QByteArray clip = ReadBytes(WriteMpeg(f, "clip.mpg", 50, 25));
+               return WriteFile(f, "late.mpg", DelayPresentation(clip, 500));
+           })
+        << qint64(2000) << qint64(40);
     // Its last sound plays on for longer than a picture shows.
     QTest::newRow("program stream, its sound outlasting the pictures")
         << Writer([](const QString& f) {
@@ -670,35 +680,73 @@ void TestMediaPlayer::mpegPositionStaysWithinItsLength_data()
                    path);
                return path;
            })
-        << qint64(-1);
+        << qint64(-1) << qint64(20);
 }
 
 void TestMediaPlayer::mpegPositionStaysWithinItsLength()
 {
     // The monitor reads the length, then the position, every tick: the
-    // display must never show more played than there is, and ends at 100 %.
+    // display must start at 0 %, never show more played than there is, and
+    // end at 100 %, and the length is as long as the medium plays.
     QFETCH(Writer, write);
     QFETCH(qint64, length);
-    auto player = NewPlayer();
-    player->SetFileName(write(folder_->path()));
-    player->Open();
-    const qint64 opened = player->Length();
+    QFETCH(qint64, pictureMs);
+    // The sinks write out what they play, in real time: pictures in grey, a
+    // byte a pixel, and sound at 8 kHz, two bytes a sample.
+    const QString pictures = folder_->filePath("pictures.raw");
+    const QString sound = folder_->filePath("sound.raw");
+    TMediaPlayer player(nullptr);
+    player.SetVideoSink(
+        QStringLiteral(
+            "videoconvert ! video/x-raw,format=GRAY8 ! filesink sync=true location=\"%1\"")
+            .arg(pictures));
+    player.SetAudioSink(QStringLiteral("audioconvert ! audioresample ! "
+                                       "audio/x-raw,format=S16LE,rate=8000,channels=1 ! "
+                                       "filesink sync=true location=\"%1\"")
+                            .arg(sound));
+    const auto played = [&] {
+        return QPair(QFileInfo(pictures).size() / (160 * 120) * pictureMs,
+                     QFileInfo(sound).size() / 16);
+    };
+    const auto playedSince = [&](QPair<qint64, qint64> before) {
+        const QPair<qint64, qint64> now = played();
+        return qMax(now.first - before.first, now.second - before.second);
+    };
+    player.SetFileName(write(folder_->path()));
+    player.Open();
+    const qint64 opened = player.Length();
     if (length >= 0)
         QCOMPARE(opened, length);
-    player->Play();
+    QCOMPARE(player.Position(), 0);
+    player.Play();
     QElapsedTimer bound;
     bound.start();
-    while (player->Mode() == mpPlaying && bound.elapsed() < 10000) {
-        const qint64 shownLength = player->Length();
-        const qint64 shownPosition = player->Position();
+    while (player.Mode() == mpPlaying && bound.elapsed() < 10000) {
+        const qint64 shownLength = player.Length();
+        const qint64 shownPosition = player.Position();
         QVERIFY2(shownPosition <= shownLength,
                  qPrintable(QStringLiteral("%1:%2").arg(shownPosition).arg(shownLength)));
         QCOMPARE(shownLength, opened);
         QTest::qWait(5);
     }
-    QCOMPARE(player->Mode(), mpStopped);
-    QCOMPARE(player->Length(), opened);
-    QCOMPARE(player->Position(), opened);
+    QCOMPARE(player.Mode(), mpStopped);
+    QCOMPARE(player.Length(), opened);
+    QCOMPARE(player.Position(), opened);
+    const qint64 whole = playedSince({0, 0});
+    QVERIFY2(qAbs(whole - opened) <= 2 * pictureMs,
+             qPrintable(QStringLiteral("played %1 ms of %2").arg(whole).arg(opened)));
+
+    // A move to the middle plays the second half.
+    const qint64 middle = opened / 2;
+    player.SetPosition(middle);
+    QCOMPARE(player.Position(), middle);
+    const QPair<qint64, qint64> before = played();
+    player.Play();
+    QTRY_COMPARE_WITH_TIMEOUT(player.Mode(), mpStopped, 10000);
+    const qint64 half = playedSince(before);
+    QVERIFY2(
+        qAbs(half - (opened - middle)) <= 2 * pictureMs,
+        qPrintable(QStringLiteral("played %1 ms from %2 of %3").arg(half).arg(middle).arg(opened)));
 }
 
 void TestMediaPlayer::mpegVideoStreamLengthFromItsTimeCodes()

@@ -6,17 +6,87 @@
 
 #include <QFile>
 
+#include <atomic>
+
 namespace {
 
-bool HoldsElement(GstElement* bin, const char* factoryName)
+bool MadeBy(GstElement* element, const char* factoryName)
 {
-    const std::vector<GstElement*> found = FindElements(bin, [factoryName](GstElement* element) {
-        GstElementFactory* factory = gst_element_get_factory(element);
-        return factory && g_str_equal(GST_OBJECT_NAME(factory), factoryName);
-    });
-    for (GstElement* element : found)
-        gst_object_unref(element);
-    return !found.empty();
+    GstElementFactory* factory = gst_element_get_factory(element);
+    return factory && g_str_equal(GST_OBJECT_NAME(factory), factoryName);
+}
+
+// GStreamer 1.22's program stream demuxer finds where to read from by the
+// stream's clock, as if each picture came when the clock reaches its time
+// stamp; on a disc whose pictures come later than the clock, a seek left out
+// the pictures up to that lead. And it moves no further than the length it
+// reckons from the first time stamp it finds behind a pack header, while
+// its time counts from the clock: the last part of a file whose first pack
+// holds its stream map (the last 0.8 s of the sample's 2 s) could not be
+// reached, and Step stood still there. So each seek that passes its streams
+// is sent on that lead earlier, and their new segments begin where the seek
+// asked, leaving out what comes before as an accurate seek does.
+struct SeekMending {
+    std::atomic<gint64> lead{0};  // how long the first picture or sound comes after the clock
+    std::atomic<gint64> start{0}; // where the last seek asked to go
+};
+
+SeekMending& Mending(GstElement* demuxer)
+{
+    return *static_cast<SeekMending*>(g_object_get_data(G_OBJECT(demuxer), "seek-mending"));
+}
+
+// Runs on GStreamer's threads, and on the caller's for a seek.
+GstPadProbeReturn MendSeek(GstPad*, GstPadProbeInfo* info, gpointer data)
+{
+    SeekMending& mending = *static_cast<SeekMending*>(data);
+    GstEvent* event = GST_PAD_PROBE_INFO_EVENT(info);
+    GstEvent* replaced = nullptr;
+    if (GST_EVENT_TYPE(event) == GST_EVENT_SEEK) {
+        gdouble rate;
+        GstFormat format;
+        GstSeekFlags flags;
+        GstSeekType startType, stopType;
+        gint64 start, stop;
+        gst_event_parse_seek(event, &rate, &format, &flags, &startType, &start, &stopType, &stop);
+        if (format != GST_FORMAT_TIME || startType != GST_SEEK_TYPE_SET)
+            return GST_PAD_PROBE_OK;
+        mending.start = start;
+        replaced = gst_event_new_seek(rate, format, flags, startType,
+                                      qMax<gint64>(0, start - mending.lead), stopType, stop);
+    } else if (GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT) {
+        const GstSegment* segment = nullptr;
+        gst_event_parse_segment(event, &segment);
+        if (segment->format != GST_FORMAT_TIME || gint64(segment->start) >= mending.start)
+            return GST_PAD_PROBE_OK;
+        GstSegment moved;
+        gst_segment_copy_into(segment, &moved);
+        moved.start = moved.time = moved.position = mending.start;
+        replaced = gst_event_new_segment(&moved);
+    } else {
+        return GST_PAD_PROBE_OK;
+    }
+    gst_event_set_seqnum(replaced, gst_event_get_seqnum(event));
+    gst_event_unref(event);
+    GST_PAD_PROBE_INFO_DATA(info) = replaced;
+    return GST_PAD_PROBE_OK;
+}
+
+void WatchDemuxerPad(GstElement* demuxer, GstPad* pad, gpointer)
+{
+    gst_pad_add_probe(
+        pad,
+        GstPadProbeType(GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM | GST_PAD_PROBE_TYPE_EVENT_UPSTREAM),
+        MendSeek, &Mending(demuxer), nullptr);
+}
+
+void WatchDemuxer(GstBin*, GstBin*, GstElement* element, gpointer)
+{
+    if (!MadeBy(element, "mpegpsdemux"))
+        return;
+    g_object_set_data_full(G_OBJECT(element), "seek-mending", new SeekMending,
+                           [](gpointer mending) { delete static_cast<SeekMending*>(mending); });
+    g_signal_connect(element, "pad-added", G_CALLBACK(WatchDemuxerPad), nullptr);
 }
 
 // Each elementary stream of the scan ends in a sink that takes buffers as
@@ -42,34 +112,61 @@ MpegVideoDevice::MpegVideoDevice(const DeviceSettings& settings)
 {
 }
 
+GstElement* MpegVideoDevice::Build(const QString& fileName)
+{
+    GstElement* playbin = MakePlaybin(fileName);
+    g_signal_connect(playbin, "deep-element-added", G_CALLBACK(WatchDemuxer), nullptr);
+    return playbin;
+}
+
 void MpegVideoDevice::Ready()
 {
     // GStreamer's length of an MPEG stream is reckoned from its bit rate, or
     // for a program stream from its clock at one end; the stream's own clock
     // or pictures say it at once, and a reading through says it for what
     // gives nothing else.
-    const bool programStream = HoldsElement(Pipeline().Element(), "mpegpsdemux");
-    gint64 length = EndsLength(programStream);
+    const std::vector<GstElement*> demuxers =
+        FindElements(Pipeline().Element(), [](GstElement* element) {
+            return g_object_get_data(G_OBJECT(element), "seek-mending") != nullptr;
+        });
+    const bool programStream = !demuxers.empty();
+    const Ends ends = ReadEnds();
+    gint64 length = programStream ? ProgramStreamLength(ends.head, ends.tail, ends.size,
+                                                        rateNumerator_ > 0 ? StepLength() : 0)
+                                  : VideoStreamLength(ends.head, ends.tail, ends.size);
     if (length <= 0 && LengthNs() <= 0)
         length = ScanLength();
     if (length > 0)
         streamLength_ = length;
+    // Positions count from the first picture or sound. GStreamer counts a
+    // program stream's time from its clock, which on authored discs starts
+    // before the first picture, and takes for its start the first time stamp
+    // it finds right behind a pack header, leaving out whatever plays before:
+    // a file whose first pack holds its stream map opened part-way into its
+    // pictures, and the first of them were never shown.
+    const gint64 start = programStream ? ProgramStreamStart(ends.head) : -1;
+    for (GstElement* demuxer : demuxers) {
+        Mending(demuxer).lead = qMax<gint64>(0, start);
+        gst_object_unref(demuxer);
+    }
+    if (start >= 0) {
+        mediumStart_ = start;
+        if (Pipeline().Position() != start)
+            SeekNs(0);
+    }
 }
 
-gint64 MpegVideoDevice::EndsLength(bool programStream) const
+MpegVideoDevice::Ends MpegVideoDevice::ReadEnds() const
 {
     // A file of up to two stretches is read whole.
     constexpr qint64 Stretch = 1 << 20; // many packs at any rate a disc plays at
     QFile file;
     if (!OpenRegularFile(file, FileName()))
-        return -1;
+        return {};
     const qint64 size = file.size();
-    const QByteArray head = file.read(size <= 2 * Stretch ? size : Stretch);
-    const QByteArray tail =
-        head.size() == size || !file.seek(size - Stretch) ? head : file.read(Stretch);
-    if (programStream)
-        return ProgramStreamLength(head, tail, size, rateNumerator_ > 0 ? StepLength() : 0);
-    return VideoStreamLength(head, tail, size);
+    QByteArray head = file.read(size <= 2 * Stretch ? size : Stretch);
+    QByteArray tail = head.size() == size || !file.seek(size - Stretch) ? head : file.read(Stretch);
+    return {std::move(head), std::move(tail), size};
 }
 
 // For what GStreamer gives no length: reading the streams through, without

@@ -9,11 +9,17 @@ public:
     explicit MpegVideoDevice(const DeviceSettings& settings);
 
 protected:
+    GstElement* Build(const QString& fileName) override;
     void Ready() override;
 
 private:
-    // The length the file's two ends tell: a program stream's clock, a video
-    // stream's pictures; -1 when they tell none.
-    gint64 EndsLength(bool programStream) const;
+    // The file's first and last bytes, whose clock or pictures tell its
+    // length and where it starts; both the whole file when it is small.
+    struct Ends {
+        QByteArray head;
+        QByteArray tail;
+        qint64 size = 0;
+    };
+    Ends ReadEnds() const;
     gint64 ScanLength() const;
 };

@@ -161,7 +161,7 @@ void PipelineDevice::SeekNs(gint64 nanoseconds, bool keepPlaying)
         pipeline_->SetEnded();
         return;
     }
-    pipeline_->Seek(nanoseconds, mediumEnd_);
+    pipeline_->Seek(mediumStart_ + nanoseconds, mediumEnd_);
     lastPosition_ = nanoseconds;
 }
 
@@ -211,10 +211,10 @@ void PipelineDevice::AskPosition()
         return;
     positionAsked_ = current_;
     if (const gint64 position = pipeline_->Position(); position >= 0) {
-        lastPosition_ = position;
+        lastPosition_ = qMax<gint64>(0, position - mediumStart_);
         // A position past GStreamer's duration shows that it guessed the
         // length short; the medium is at least this long.
-        knownLength_ = qMax(knownLength_, position);
+        knownLength_ = qMax(knownLength_, lastPosition_);
     }
 }
 

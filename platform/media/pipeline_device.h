@@ -63,6 +63,10 @@ protected:
     // The medium's length as its own stream tells it, where GStreamer's is an
     // estimate: when known, the length, and the position stops there.
     gint64 streamLength_ = -1;
+    // Where the medium's first picture or sound stands in GStreamer's time,
+    // for a medium whose time stamps start later than 0: positions and seeks
+    // count from there.
+    gint64 mediumStart_ = 0;
     // Where every seek tells the medium to end, for a medium GStreamer would
     // play past its end; -1 for the medium's own end.
     gint64 mediumEnd_ = -1;

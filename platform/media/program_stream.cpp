@@ -85,6 +85,7 @@ qint64 PacketTimeStamp(QByteArrayView bytes, qsizetype at)
 
 // What a stretch of a program stream tells of its clock.
 struct Clock {
+    qint64 firstScr = -1; // the system clock of its first pack
     qint64 firstPts = -1; // the earliest and the latest presentation time stamp
     qint64 lastPts = -1;
     qint64 muxRate = 0;    // the highest rate its packs declare, bytes a second
@@ -108,6 +109,7 @@ Clock ReadClock(QByteArrayView bytes)
         if (code == 0xba) {
             if (const std::optional<Pack> pack = ReadPack(bytes, at)) {
                 clock.muxRate = std::max(clock.muxRate, pack->muxRate);
+                clock.firstScr = clock.firstScr < 0 ? pack->scr : clock.firstScr;
                 clock.restarts = clock.restarts || pack->scr < lastScr;
                 lastScr = pack->scr;
                 next = at + pack->size;
@@ -165,6 +167,15 @@ qint64 ProgramStreamLength(QByteArrayView head, QByteArrayView tail, qint64 file
     // A damaged first clip may claim a rate that makes the length beyond counting.
     const double length = byteRate > 0 ? fileSize * 1e9 / byteRate : -1;
     return length < 0x1p62 ? qint64(length) : -1;
+}
+
+qint64 ProgramStreamStart(QByteArrayView head)
+{
+    const Clock clock = ReadClock(head);
+    if (clock.firstScr < 0 || clock.runFirstPts < 0)
+        return -1;
+    // Whatever is stamped before the clock's start shows at its start.
+    return std::max<qint64>(0, clock.runFirstPts - clock.firstScr) * 100'000 / 9;
 }
 
 // GStreamer reckons an elementary stream's length from its bit rate, which

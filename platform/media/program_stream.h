@@ -14,6 +14,12 @@
 qint64 ProgramStreamLength(QByteArrayView head, QByteArrayView tail, qint64 fileSize,
                            qint64 lastFrameNs);
 
+// How long after its clock starts (the system clock of its first pack) an
+// MPEG program stream presents its first picture or sound, in nanoseconds,
+// read from its first bytes `head`: GStreamer counts a program stream's time
+// from that clock. -1 when the bytes hold no pack or no time stamp.
+qint64 ProgramStreamStart(QByteArrayView head);
+
 // The length in nanoseconds of an MPEG-1 or MPEG-2 video elementary stream
 // (pictures without packs) of `fileSize` bytes, read as ProgramStreamLength
 // reads a program stream: the pictures counted in a file read whole, else the
