@@ -124,14 +124,16 @@ void TestSoundServer::soundComesAtPlay_data()
         << "a.wav" << dtAutoSelect << HeldMs << played([](TMediaPlayer& player) { player.Pause(); })
         << qint64(400) << false;
     // Repeat's restart: the medium played to its end, then rewound.
+    const Preparation rewoundAtEnd = [](TMediaPlayer& player) {
+        player.SetPosition(player.Length() - 300);
+        player.Play();
+        QVERIFY(WaitWhile(player, mpPlaying));
+        player.Rewind();
+    };
     QTest::newRow("wave audio rewound at its end")
-        << "a.wav" << dtAutoSelect << HeldMs << Preparation([](TMediaPlayer& player) {
-               player.SetPosition(player.Length() - 300);
-               player.Play();
-               QVERIFY(WaitWhile(player, mpPlaying));
-               player.Rewind();
-           })
-        << qint64(0) << false;
+        << "a.wav" << dtAutoSelect << HeldMs << rewoundAtEnd << qint64(0) << false;
+    QTest::newRow("midi rewound at its end")
+        << "a.mid" << dtAutoSelect << HeldMs << rewoundAtEnd << qint64(0) << false;
     // Debian's desktop default: PipeWire's PulseAudio server.
     QTest::newRow("wave audio held, on PipeWire")
         << "a.wav" << dtAutoSelect << HeldMs << none << qint64(0) << true;
@@ -166,7 +168,8 @@ void TestSoundServer::soundComesAtPlay()
     if (file.endsWith(".wav"))
         player.SetFileName(WriteWav(folder, file, {4000, 44100, 2, 16}));
     else if (file.endsWith(".mid"))
-        player.SetFileName(WriteMidi(folder, file, 8, 250));
+        // A first note longer than the bound: heard late if it is lost.
+        player.SetFileName(WriteMidi(folder, file, 8, 500));
     else if (type == dtCDAudio) {
         player.SetCDDevice(WriteDiscImage(folder, "disc", {150, 300}));
         player.SetFileName(QDir(folder).filePath(file));

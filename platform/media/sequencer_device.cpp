@@ -67,11 +67,7 @@ public:
             throw EMCIDeviceError(QStringLiteral("The General MIDI soundfont %1 could not be read")
                                       .arg(QFile::decodeName(soundFont)));
         }
-        player_ = new_fluid_player(synth_);
-        fluid_player_add_mem(player_, song_.smf.constData(), song_.smf.size());
-        fluid_player_play(player_);
-        // The player holds its own copy.
-        song_.smf.clear();
+        StartPlayer();
     }
     ~Synthesizer() { Release(); }
     Synthesizer(const Synthesizer&) = delete;
@@ -91,6 +87,17 @@ public:
     static void Delete(gpointer synthesizer) { delete static_cast<Synthesizer*>(synthesizer); }
 
 private:
+    // The player reads the song into a copy of its own; the song's bytes are
+    // kept for a start anew.
+    void StartPlayer()
+    {
+        if (player_)
+            delete_fluid_player(player_);
+        player_ = new_fluid_player(synth_);
+        fluid_player_add_mem(player_, song_.smf.constData(), song_.smf.size());
+        fluid_player_play(player_);
+    }
+
     void Release()
     {
         if (player_)
@@ -133,7 +140,15 @@ private:
     void MovePlayer()
     {
         const qint64 tick = MidiTickAt(song_, gst_util_uint64_scale(frame_, GST_SECOND, Rate));
-        fluid_player_seek(player_, int(tick));
+        // FluidSynth's seek strikes no note of the tick it lands on: back at
+        // the start, the song's first notes would be lost, so the player
+        // starts the song anew there.
+        if (tick == 0) {
+            fluid_synth_all_sounds_off(synth_, -1);
+            StartPlayer();
+        } else {
+            fluid_player_seek(player_, int(tick));
+        }
         gint64 skip = frame_ - FramesAt(MidiTickTime(song_, tick));
         std::vector<float> dropped(ChunkFrames * 2);
         for (; skip > 0; skip -= ChunkFrames) {
