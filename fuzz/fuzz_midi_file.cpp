@@ -16,10 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         return 0;
     }
+    // A tempo of a few microseconds a quarter at a fine division gives several
+    // ticks to one nanosecond; the tick found for a time is the last of them.
+    const qint64 half = song->lastTick / 2;
+    const qint64 halfNs = MidiTickTime(*song, half);
+    const qint64 halfBack = MidiTickAt(*song, halfNs);
     if (song->tempos.empty() || song->tempos.front().tick != 0 || song->lengthNs < 0
         || MidiTickTime(*song, song->lastTick) != song->lengthNs
-        || MidiTickAt(*song, song->lengthNs) != song->lastTick
-        || MidiTickAt(*song, MidiTickTime(*song, song->lastTick / 2)) != song->lastTick / 2)
+        || MidiTickAt(*song, song->lengthNs) != song->lastTick || halfBack < half
+        || MidiTickTime(*song, halfBack) != halfNs)
         std::abort();
     const std::variant<MidiSong, QString> again = ReadMidiFile(song->smf);
     const MidiSong* merged = std::get_if<MidiSong>(&again);
