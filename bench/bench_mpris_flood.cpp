@@ -78,7 +78,7 @@ int main(int argc, char** argv)
         };
         firstSent = clock.elapsed();
         for (int i = 0; i < 500; ++i) {
-            for (const QString method : {QStringLiteral("Next"), QStringLiteral("Play")})
+            for (const QString& method : {QStringLiteral("Next"), QStringLiteral("Play")})
                 connection.send(message(QStringLiteral("org.mpris.MediaPlayer2.Player"), method));
             QThread::usleep(4000);
         }
