@@ -7,14 +7,15 @@
 // first tick.
 //
 //   bench_big_files
+#include "bench/measure.h"
 #include "platform/errors.h"
 #include "platform/media_player.h"
+#include "tests/fixtures/bytes.h"
 #include "tests/fixtures/media_files.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 #include <cstdio>
 
@@ -28,8 +29,7 @@ QString WriteManyTrackMidi(const QString& folder, int tracks)
 {
     const QByteArray single = MidiBytes(4, 100);
     QByteArray bytes = single.left(14);
-    qToBigEndian<quint16>(1, bytes.data() + 8);
-    qToBigEndian<quint16>(quint16(tracks), bytes.data() + 10);
+    bytes = Put(Put(bytes, 8, Be16(1)), 10, Be16(quint16(tracks)));
     const QByteArray track = single.mid(14);
     bytes.reserve(bytes.size() + tracks * track.size());
     for (int i = 0; i < tracks; ++i)
@@ -51,7 +51,7 @@ QString WriteCrowdedMidi(const QString& folder, int events)
         crowd.append('\0').append(char(0x80)).append(key).append('\0');
     }
     QByteArray bytes = head + crowd + single.mid(22);
-    qToBigEndian<quint32>(quint32(bytes.size() - 22), bytes.data() + 18);
+    bytes = Put(bytes, 18, Be32(quint32(bytes.size() - 22)));
     return WriteFile(folder, "crowded.mid", bytes);
 }
 
@@ -59,8 +59,7 @@ QString WriteCrowdedMidi(const QString& folder, int events)
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    DefaultToOffscreen();
     QApplication app(argc, argv);
     QTemporaryDir folder;
 

@@ -2,7 +2,7 @@
 // the medium sat loaded: a PulseAudio (or PipeWire) server of its own with a
 // null sink, whose monitor is recorded.
 //
-//   bench_first_sound CASE KIND HELD_MS ROUNDS [pipewire] [desktop]   (see first_sound.sh)
+//   bench_first_sound CASE KIND HELD_MS ROUNDS [pipewire] [desktop]   (see peers/first_sound.sh)
 //
 // The player plays to the pulse sink named with the server, or with
 // "desktop" to GStreamer's automatic choice of sink, as the program does,

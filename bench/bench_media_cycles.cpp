@@ -2,33 +2,20 @@
 // open file descriptors before and after, which must not grow.
 //
 //   bench_media_cycles [COUNT] [KIND...]      KIND: wav mid avi mpg cd
+#include "bench/measure.h"
 #include "platform/media_player.h"
 #include "tests/fixtures/descriptors.h"
 #include "tests/fixtures/media_files.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <unistd.h>
-
-namespace {
-
-long ResidentKiB()
-{
-    QFile statm("/proc/self/statm");
-    statm.open(QIODevice::ReadOnly);
-    return statm.readAll().split(' ').value(1).toLong() * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    DefaultToOffscreen();
     QApplication app(argc, argv);
     const int count = argc > 1 ? atoi(argv[1]) : 1000;
     QStringList kinds;

@@ -2,6 +2,7 @@
 // and the spread of RUNS openings of a small file, each from a closed player.
 //
 //   bench_media_open [RUNS]
+#include "bench/measure.h"
 #include "platform/media_player.h"
 #include "tests/fixtures/media_files.h"
 
@@ -14,8 +15,7 @@
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    DefaultToOffscreen();
     QApplication app(argc, argv);
     const int runs = argc > 1 ? atoi(argv[1]) : 50;
     QTemporaryDir folder;

@@ -8,6 +8,7 @@
 //   bench_mpris_flood [TRACKS] [system]
 //
 // "system" plays through the system's own audio sink instead of a fake one.
+#include "bench/measure.h"
 #include "platform/image_button.h"
 #include "platform/mpris.h"
 #include "tests/fixtures/media_files.h"
@@ -27,8 +28,7 @@
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    DefaultToOffscreen();
     PrivateBus bus;
     QApplication app(argc, argv);
     const int tracks = argc > 1 ? atoi(argv[1]) : 40;

@@ -1,8 +1,15 @@
-// One program of the playback benchmark, which playback.sh starts under an X
-// server of its own and measures from outside (its CPU and the server's):
+// The program of the CPU benchmarks, which peers/playback.sh starts under an
+// X server of its own and peers/media_cpu.sh headless, and which measure it
+// from outside (its CPU, and the server's):
 //
-//   bench_playback_cpu files FOLDER WAV_SECONDS MIDI_SECONDS
-//       writes FOLDER/long.wav (44.1 kHz stereo) and FOLDER/long.mid;
+//   bench_playback_cpu files FOLDER WAV_SECONDS MIDI_SECONDS [NOTE_MS]
+//       writes FOLDER/long.wav (44.1 kHz stereo) and FOLDER/long.mid, whose
+//       notes last NOTE_MS (250) with one tick a millisecond;
+//   bench_playback_cpu control FILE SINK INTERVAL [VIDEOSINK]
+//       the player control alone plays FILE to its end, asked every INTERVAL
+//       ms what the monitor asks on each tick (modes, the byte format,
+//       position and length); a video in the player's own window, or to
+//       VIDEOSINK when one is given;
 //   bench_playback_cpu shown|hidden FILE [SINK]
 //       the player (both windows, the real player control and the 10 ms
 //       monitor, the process set up as main() sets it up) plays FILE as a
@@ -17,6 +24,7 @@
 //       and does nothing else;
 //   bench_playback_cpu timer
 //       a Qt event loop with a 10 ms timer that does nothing, until killed.
+#include "bench/measure.h"
 #include "platform/application.h"
 #include "platform/image_button.h"
 #include "platform/media/gst_helpers.h"
@@ -54,6 +62,32 @@ void PlayInPlayer(const QString& file, const QString& sink, bool shown)
     });
     look.start(250);
     loop.exec();
+}
+
+// The player control without the windows, asked as the monitor asks it.
+int PlayInControl(const QString& file, const QString& sink, int intervalMs,
+                  const QString& videoSink)
+{
+    TMediaPlayer player(nullptr);
+    player.SetAudioSink(sink);
+    if (!videoSink.isEmpty())
+        player.SetVideoSink(videoSink);
+    player.SetFileName(file);
+    player.Open();
+    player.Play();
+    QTimer monitor;
+    QObject::connect(&monitor, &QTimer::timeout, [&] {
+        if (player.Mode() == mpPlaying) {
+            player.SetTimeFormat(tfBytes);
+            player.Position();
+            player.Position();
+            player.Length();
+        }
+        if (player.Mode() == mpStopped && player.Mode() == mpStopped && player.Mode() == mpStopped)
+            QApplication::quit();
+    });
+    monitor.start(intervalMs);
+    return QApplication::exec();
 }
 
 // The windows shown, idle or with the file paused, until the process is killed.
@@ -99,10 +133,11 @@ void PlayWithBareTimer(const QString& file, const QString& sink)
 int Usage(const char* program)
 {
     std::fprintf(stderr,
-                 "usage: %s files FOLDER WAV_SECONDS MIDI_SECONDS\n"
+                 "usage: %s files FOLDER WAV_SECONDS MIDI_SECONDS [NOTE_MS]\n"
+                 "       %s control FILE SINK INTERVAL [VIDEOSINK]\n"
                  "       %s shown|hidden|idle|paused|floor FILE [SINK]\n"
                  "       %s timer\n",
-                 program, program, program);
+                 program, program, program, program);
     return 2;
 }
 
@@ -118,9 +153,19 @@ int main(int argc, char* argv[])
             return Usage(argv[0]);
         const QString folder = QString::fromLocal8Bit(argv[2]);
         WriteWav(folder, QStringLiteral("long.wav"), {std::atoi(argv[3]) * 1000, 44100, 2, 16});
-        const int noteMs = 250;
+        const int noteMs = argc > 5 ? std::atoi(argv[5]) : 250;
         WriteMidi(folder, QStringLiteral("long.mid"), std::atoi(argv[4]) * 1000 / noteMs, noteMs);
         return 0;
+    }
+    // The control alone, as a program that has it set up no further.
+    if (mode == "control") {
+        if (argc < 5 || argc > 6)
+            return Usage(argv[0]);
+        DefaultToOffscreen();
+        QApplication application(argc, argv);
+        return PlayInControl(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                             std::atoi(argv[4]),
+                             argc > 5 ? QString::fromLocal8Bit(argv[5]) : QString());
     }
     SetUpMediaProcess();
     TApplication::SetUpWindowSystem();

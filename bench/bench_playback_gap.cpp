@@ -1,7 +1,7 @@
 // The silence between play-list entries: a long list of short WAVs played
 // through to "Finished!" with the real player control and the monitor.
 //
-//   bench_playback_gap [ENTRIES] [MILLISECONDS] [SINK]      (see playback.sh)
+//   bench_playback_gap [ENTRIES] [MILLISECONDS] [SINK]      (see peers/playback.sh)
 //
 // Each entry plays from its start in real time (a synchronised sink), so it
 // ends one entry length after it was started; the gap before the next entry

@@ -7,6 +7,7 @@
 // got stuck.
 //
 //   QT_QPA_PLATFORM=offscreen bench_soak [TRANSITIONS]     (default 2000)
+#include "bench/measure.h"
 #include "platform/image_button.h"
 #include "platform/media_player.h"
 #include "tests/fixtures/descriptors.h"
@@ -39,14 +40,7 @@ Usage Measure()
     // block still in use) is given back first: what is left is what the
     // program keeps.
     malloc_trim(0);
-    long pages = 0;
-    long resident = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(statm);
-    }
-    return {resident * (sysconf(_SC_PAGESIZE) / 1024), OpenDescriptors()};
+    return {ResidentKiB(), OpenDescriptors()};
 }
 
 // The least of a few rounds' figures: memory held for a moment (a soundfont

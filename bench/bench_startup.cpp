@@ -3,7 +3,9 @@
 // bare Qt window with GStreamer initialised) and other players, alternated in
 // one run. Each COMMAND is a program and its arguments, split on spaces.
 //
-//   bench_startup RUNS COMMAND...      (needs an X display; see startup.sh)
+//   bench_startup RUNS COMMAND...      (needs an X display; see peers/startup.sh)
+#include "bench/measure.h"
+
 #include <QProcess>
 #include <QtGlobal>
 
@@ -11,11 +13,9 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
-#include <fstream>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -30,15 +30,6 @@ struct Sample {
     double startMs;
     long rssKb;
 };
-
-long ResidentKb(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
-    return -1;
-}
 
 Sample Measure(const char* command)
 {
@@ -89,7 +80,7 @@ Sample Measure(const char* command)
     if (!running)
         return {-1, -1};
     std::this_thread::sleep_for(std::chrono::seconds(1)); // idle
-    const long rss = ResidentKb(pid);
+    const long rss = ResidentKiB(pid);
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     return {startMs, rss};

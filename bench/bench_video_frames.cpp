@@ -6,6 +6,7 @@
 //
 //   bench_video_frames [SIZE...]     SIZE: WIDTHxHEIGHT, by default 640x480
 //                                    4096x4096 16384x16384
+#include "bench/measure.h"
 #include "platform/errors.h"
 #include "platform/media_player.h"
 #include "platform/video_window.h"
@@ -14,7 +15,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -22,17 +22,6 @@
 #include <cstdio>
 
 namespace {
-
-// The most this process has held resident, from the kernel's own count.
-long PeakResidentKiB()
-{
-    QFile status("/proc/self/status");
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
 
 // Plays the file once in the video window and prints one row.
 int PlayOne(const QString& file, const QString& label)
@@ -74,8 +63,7 @@ int PlayOne(const QString& file, const QString& label)
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    DefaultToOffscreen();
     QApplication app(argc, argv);
     if (argc == 4 && QByteArray(argv[1]) == "--play")
         return PlayOne(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));

@@ -3,7 +3,7 @@
 // to the sink while, every 10 ms, the program pops its bus, asks the position
 // and the length and draws "pos:len" with one XDrawImageString; no toolkit.
 //
-//   x_floor FILE [SINK]      (needs an X display; see playback.sh)
+//   x_floor FILE [SINK]      (needs an X display; see peers/playback.sh)
 #include <X11/Xlib.h>
 #include <cinttypes>
 #include <cstdio>

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Playback costs against the floors and the players Linux users run:
-#   bench/playback.sh [ROUNDS] [ENTRIES] [BUILD] [BASE_BUILD]
+#   bench/peers/playback.sh [ROUNDS] [ENTRIES] [BUILD] [BASE_BUILD]
 #  - CPU while playing a 30 s WAV and a 10 s MIDI file: each program on an Xvfb
 #    of its own, so the server's CPU it causes is its own too; the programs
 #    interleaved, ROUNDS rounds, medians, in CPU seconds per 10 s of playback
@@ -19,7 +19,7 @@ set -euo pipefail
 rounds=${1:-5}
 entries=${2:-60}
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${3:-$here/../build}" && pwd)
+build=$(cd "${3:-$here/../../build}" && pwd)
 base=${4:+$(cd "$4" && pwd)}
 wav_s=30 midi_s=10
 # Measured from this many seconds after the start, for this long: the loading
@@ -32,18 +32,7 @@ trap 'rm -rf "$work"' EXIT
 "$build/bench/bench_playback_cpu" files "$work" "$wav_s" "$midi_s"
 hz=$(getconf CLK_TCK)
 
-# user + system clock ticks of a process and its threads.
-ticks() {
-    local stat
-    stat=$(cat "/proc/$1/stat" 2>/dev/null) || { echo -1; return; }
-    stat=${stat##*) }
-    set -- $stat
-    echo $((${12} + ${13}))
-}
-
-# A field of a process's status in KiB (VmRSS, VmHWM), nothing once it is gone.
-kib() { awk -v k="$2:" '$1 == k { print $2 }' "/proc/$1/status" 2>/dev/null || true; }
-
+. "$here/../measure.sh"
 . "$here/peers.sh"
 PeersSetUp "$work"
 

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Start-up time (spawn to first window mapped) and idle memory of the player
 # against the floor and the players Linux users run, alternated, under a
-# private Xvfb:  bench/startup.sh [RUNS] [BUILD] [BASE_BUILD]
+# private Xvfb:  bench/peers/startup.sh [RUNS] [BUILD] [BASE_BUILD]
 # BASE_BUILD, when given, adds the player of another build. A player that is
 # not installed shows "-".
 set -euo pipefail
 runs=${1:-15}
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${2:-$here/../build}" && pwd)
+build=$(cd "${2:-$here/../../build}" && pwd)
 base=${3:+$(cd "$3" && pwd)}
 work=$(mktemp -d)
 Xvfb -displayfd 9 -screen 0 1280x800x24 -nolisten tcp 9>"$work/display" >/dev/null 2>&1 &

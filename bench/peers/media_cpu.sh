@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # CPU time per second of playback, the player control against gst-play-1.0:
-#   bench/bench_media_cpu.sh audio [SECONDS] [RUNS] [SINK] [BUILD]
+#   bench/peers/media_cpu.sh audio [SECONDS] [RUNS] [SINK] [BUILD]
 #       the same WAV and MIDI file to the same sink, headless. gst-play-1.0
 #       asks itself for position and length every 100 ms; the control is
 #       asked as often, and then as often as the playback monitor asks it
 #       (every 10 ms).
-#   bench/bench_media_cpu.sh video [SECONDS] [RUNS] [SIZE] [BUILD]
+#   bench/peers/media_cpu.sh video [SECONDS] [RUNS] [SIZE] [BUILD]
 #       a Motion JPEG AVI of SIZE on an X server of its own (Xvfb, whose own
 #       time is not counted): the player's own video window against a video
 #       sink's own window in the player (the plain X sink, which needs no
@@ -18,14 +18,14 @@ set -euo pipefail
 kind=${1:-audio}
 seconds=${2:-12}
 runs=${3:-3}
-build=${5:-$(cd "$(dirname "$0")/.." && pwd)/build}
+here=$(cd "$(dirname "$0")" && pwd)
+build=${5:-$here/../../build}
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 tick=$(getconf CLK_TCK)
 window=$((seconds - 3))
 
-# CPU ticks (user + system) a process has used so far.
-ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+. "$here/../measure.sh"
 
 # CPU milliseconds per second of steady playback of the command given.
 per_second() {
@@ -45,13 +45,14 @@ case $kind in
 audio)
   sink=${4:-fakesink sync=true}
   export QT_QPA_PLATFORM=offscreen
-  "$build/bench/bench_media_cpu" write "$folder" "$seconds" 2>/dev/null
+  # Eight notes a second.
+  "$build/bench/bench_playback_cpu" files "$folder" "$seconds" "$seconds" 125 2>/dev/null
   echo "CPU ms per second of playback ($seconds s files, median of $runs, sink \"$sink\")"
   printf '%-10s %10s %14s %8s %14s\n' file gst-play "control 100ms" ratio "control 10ms"
-  for file in bench.wav bench.mid; do
+  for file in long.wav long.mid; do
     theirs=$(per_second gst-play-1.0 -q --no-interactive --audiosink="$sink" "$folder/$file")
-    ours=$(per_second "$build/bench/bench_media_cpu" play "$folder/$file" "$sink" 100)
-    monitor=$(per_second "$build/bench/bench_media_cpu" play "$folder/$file" "$sink" 10)
+    ours=$(per_second "$build/bench/bench_playback_cpu" control "$folder/$file" "$sink" 100)
+    monitor=$(per_second "$build/bench/bench_playback_cpu" control "$folder/$file" "$sink" 10)
     awk -v f="$file" -v t="$theirs" -v o="$ours" -v m="$monitor" \
       'BEGIN { printf "%-10s %10.1f %14.1f %8.2f %14.1f\n", f, t, o, (t > 0 ? o / t : 0), m }'
   done
@@ -68,7 +69,7 @@ video)
     ! "video/x-raw,width=${size%x*},height=${size#*x},framerate=25/1" \
     ! jpegenc ! avimux ! filesink location="$folder/bench.avi"
   audio="fakesink sync=true"
-  play() { per_second "$build/bench/bench_media_cpu" play "$folder/bench.avi" "$audio" 10 "$@"; }
+  play() { per_second "$build/bench/bench_playback_cpu" control "$folder/bench.avi" "$audio" 10 "$@"; }
   echo "CPU ms per second of video playback ($size, 25 fps, $seconds s, median of $runs)"
   printf '%-34s %8s\n' "player, its own window" "$(play)"
   printf '%-34s %8s\n' "player, ximagesink's window" "$(play ximagesink)"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The time from Play to the first sound at a real sound server, however long
 # the medium sat loaded, for Tunovar beside gst-play-1.0 on the same server:
-#   bench/first_sound.sh [ROUNDS] [BUILD] [BASE_BUILD] [HELD_MS...]
+#   bench/peers/first_sound.sh [ROUNDS] [BUILD] [BASE_BUILD] [HELD_MS...]
 #  - Play after Open Files, a file chosen, OK and a wait of each HELD_MS
 #    (default 60000 10000 3000 100, the longest first to end soonest), for WAV, MIDI, the sound of AVI and
 #    MPEG, and CD audio (a disc image's first track);
@@ -18,7 +18,7 @@
 set -euo pipefail
 rounds=${1:-5}
 here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${2:-$here/../build}" && pwd)
+build=$(cd "${2:-$here/../../build}" && pwd)
 base=${3:+$(cd "$3" && pwd)}
 shift $(($# < 3 ? $# : 3))
 held=("${@:-60000 10000 3000 100}")
