@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Open-to-ready time and the length found for valid media of sizes that
 // small fixtures never reach, made at run time in a temporary folder: a
 // sparse 4 GiB WAV, two multi-GB MPEG program streams with valid packs at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The time from Play to the first sound at a real sound server, however long
 // the medium sat loaded: a PulseAudio (or PipeWire) server of its own with a
 // null sink, whose monitor is recorded.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Open, play, close, COUNT times for each media kind: resident memory and
 // open file descriptors before and after, which must not grow.
 //

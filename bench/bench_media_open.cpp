@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Open-to-ready time of the player control for each media kind: the median
 // and the spread of RUNS openings of a small file, each from a closed player.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A held media key against the player: 500 Next and 500 Play calls over the
 // desktop's media-player interface in 2 s (a key repeating 250 times a
 // second each way, far above a keyboard's 30), on a bus of the benchmark's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file list on a folder of many matching files: reading it, and Add All
 // from it, side by side with `ls -f | sort -f` on the same folder, alternated
 // in one run; medians of the runs.

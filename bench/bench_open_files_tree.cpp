@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The folder tree opening a folder of many files and sub-folders: the
 // longest time the window does not answer, measured as the largest gap
 // between the ticks of a 1 ms timer, from the click that opens the folder

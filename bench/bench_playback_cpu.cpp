@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program of the CPU benchmarks, which peers/playback.sh starts under an
 // X server of its own and peers/media_cpu.sh headless, and which measure it
 // from outside (its CPU, and the server's):

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The silence between play-list entries: a long list of short WAVs played
 // through to "Finished!" with the real player control and the monitor.
 //

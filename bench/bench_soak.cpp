@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The soak: a play list of short files (wave audio and MIDI) played round and
 // round with Repeat on, with Previous, Next, Stop and Play pressed at random in
 // between, through both windows and the real player (fake sinks). It prints

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up: the time from starting a program to its first window being
 // mapped, and its resident memory once idle, for the player, the floor (a
 // bare Qt window with GStreamer initialised) and other players, alternated in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Motion JPEG videos of huge pictures in the player's own video window: the peak
 // resident memory, the time to open and to play, and the longest the event
 // loop went without turning, each video in a process of its own and beside a

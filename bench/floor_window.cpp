@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor for the start-up benchmark: a bare Qt window of the player's size
 // in a program that also initialises GStreamer, and nothing else.
 #include <QApplication>

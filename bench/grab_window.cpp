@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Grabs what the X server shows of the main window in a row of settled
 // states, one PNG each, so that two builds can be compared pixel for pixel
 // (compare -metric AE). A scripted device gives the exact same texts and bar

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What two builds show of the main window, pixel for pixel, under Xvfb:
 #   bench/grab_window.sh BUILD_A BUILD_B
 # Prints, for each settled state grab_window makes, how many pixels differ.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the benchmarks measure of a process, read one way for all of them
 // (measure.sh does the same for the scripts).
 #pragma once

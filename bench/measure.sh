@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the benchmark scripts measure of a process, sourced by each of them.
 
 # User + system clock ticks of a process and its threads so far, -1 once it

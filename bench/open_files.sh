@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Open Files window on huge folders, in a folder of its own that is
 # removed afterwards:  bench/open_files.sh [RUNS] [BUILD]
 #  - 100,000 matching files: the file list's reading and Add All against

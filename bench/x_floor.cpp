@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The X floor for the playback benchmark: the least a program with a window
 // and the player's 10 ms monitor can cost on X. A bare playbin plays the file
 // to the sink while, every 10 ms, the program pops its bus, asks the position

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Damaged CD track shortcuts against the ".cda" header reader: a track
 // number is 0 (no header) or a 16-bit field.
 #include "platform/media/cda_track.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Damaged MIDI and RMI files against the tempo-map reader: besides the
 // sanitizers' findings, a song it answers must read back from the one track
 // it hands the synthesizer with the same ticks and length, and its times

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Damaged MPEG program streams and video elementary streams against the
 // readers of their clocks and pictures: besides the sanitizers' findings, a
 // length or start they answer must be one a player can count to, never

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Damaged WAV headers against the header reader: besides the sanitizers'
 // findings, a layout it answers must describe sample data that is really in
 // the file, in whole blocks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/access_btn.h"
 
 #include "platform/accessibility.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/display.h"
 
 TDisplay::TDisplay(QWidget* parent, const QString& text, const QString& description)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/video_window.h"
 
 #include "platform/media/gst_helpers.h"

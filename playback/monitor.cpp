@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's playback monitor: the player tells of no track's end, so
 // Timer1 polls it, keeps the displays up to date and steps through play lists.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's track loading and transport buttons.
 
 #include "app/form1.h"

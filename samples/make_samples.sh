@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Writes the player's sample files into this folder: a short MIDI tune, a wave
 # audio chord, and short AVI and MPEG clips of GStreamer's test picture.
 # Everything is made here, so the samples are the project's own.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages of the given lists (file names in the project's
 # root, default debian-packages.txt) that are not installed yet.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian source and binary packages from a copy of the tree in
 # build/package/ (or the folder given as $1), and runs lintian on them. In
 # the tree itself, dpkg-buildpackage would pack the build folders and write

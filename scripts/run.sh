@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what building and running need, builds the player alone (no tests
 # or benchmarks), and starts it in samples/, so the first Open already lists
 # something to play.

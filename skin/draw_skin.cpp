@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // draw_skin <outdir> [icon size...]: paints every picture of Tunovar's skin,
 // writes them as PNG files into <outdir> and lists the program's pictures in
 // <outdir>/skin.qrc, the resource file the build compiles them from. The

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Reads an application's windows through AT-SPI, as a screen reader does:
 # waits for the application to show the named control, prints every object
 # of its windows, presses a button by its action, waits for the window that

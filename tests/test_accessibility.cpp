@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two windows as a screen reader meets them, through Qt's accessibility
 // interface: every button a named push button, toggles that tell whether they
 // are pressed, presses that return before the click runs, displays and a bar

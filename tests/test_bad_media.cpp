@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Damaged and hostile files opened and played through the whole program, one
 // after another in one process, as a user would meet them: each plays or
 // shows one clear error box, the program keeps turning its event loop, and a

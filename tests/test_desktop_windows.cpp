@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Our windows as a desktop sees them: on an X server of the test's own with a
 // window manager (Openbox) and a session bus with a screen saver on it, read
 // through the window system's properties as taskbars and window managers

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole program with the real player: files chosen in the Open Files
 // window, played through GStreamer to fake sinks, followed by the monitor.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole program when the machine around it fails: no sound card or a
 // sound device that is not there, no soundfont, a GStreamer without a
 // decoder, a folder or file that goes away while it is shown or played, a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file list: which files of a folder it lists and in what order, and its
 // folder always being the process's current directory.
 #include "platform/errors.h"

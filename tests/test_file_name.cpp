@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File names carried as text keep their bytes: every short byte string comes
 // back exactly, UTF-8 reads as Qt reads it, and what is shown is well-formed
 // text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file-type box: its entries from the filter text, and a pick passing
 // its mask to the linked file list before the change is reported.
 #include "platform/file_list_box.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What `cmake --install` puts on a system, staged into a folder of the
 // test's own: every file a desktop and a software centre look for, each
 // accepted by the desktop's own validators, and each naming the others by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as the user meets it: its outline, its dragging band and
 // window buttons, the About view, and the error box every failure ends in.
 #include "app/face_layout.h"

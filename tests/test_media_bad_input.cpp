@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Media the player cannot play: each gets a clear error, the player ends up
 // closed and holds nothing of the file, and the program goes on.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the player reads from names and headers before GStreamer sees a byte:
 // the device kind for a file name, the track a CD track file stands for, the
 // layout of a WAV file, and the soundfont MIDI is played with.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player control on real media through GStreamer: opening each kind,
 // its time formats, the transport operations and their waits, CD track
 // moves, odd file names and the control's keys.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Video plays in a window that closes with the device: the player's own, or
 // a named sink's. The test runs its own X server (Xvfb) so that a sink's own
 // window has a display to open on, whatever the test run's Qt platform is.

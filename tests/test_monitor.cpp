@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The playback monitor against a scripted device: what the displays, the bar
 // and the titles show while a track plays, and how a track's end repeats a
 // file or steps through a play list.

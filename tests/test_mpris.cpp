@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's media-player interface on a bus of the test's own: what a
 // client such as playerctl or a sound menu sees and can do, against a
 // scripted device.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Open Files window as the user meets it: its layout and outline, its two
 // modes, and what OK, Cancel, Add, Delete, Add All, Clear, the file types and
 // the folder tree do to the file list, the play list and the player; and bad

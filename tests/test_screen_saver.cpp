@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Holding off the screen saver while a video plays, on a bus of the test's
 // own with the desktop's services played by this test: the screen saver's
 // interface where the desktop has one, the desktop portal where it has not

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Only one copy of the program runs: later starts leave at once with exit
 // code 0, and the lock dies with its holder however it ends. The lock lives
 // where no other user can take it or point it elsewhere.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player control on a real sound server: a PulseAudio server of the
 // test's own with a null sink, whose monitor is recorded to hear when the
 // sound of each kind of medium comes after Play, however long the medium sat

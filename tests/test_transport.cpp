@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Open, PlayList and the transport buttons against a scripted device: what
 // gets loaded, what the displays and buttons show, and what the user is told
 // when something cannot be done.

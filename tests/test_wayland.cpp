@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The player on a Wayland desktop: weston's (or sway's) headless compositor
 // in a runtime folder of the test's own, the test itself and the program both its
 // clients through Qt's Wayland plug-in, with a session bus of the test's own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Started where no window can be shown, the program says why in one line on
 // standard error and ends with exit code 1, where Qt alone would abort; where
 // a window system can be reached it starts as always.

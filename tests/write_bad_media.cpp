@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the bad-media corpus into the folder given, for the fuzz targets'
 // seeds and for trying files on the program by hand.
 #include "tests/fixtures/bad_media.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The time from Play to the first sound at a real sound server, however long
 # the medium sat loaded, for Tunovar beside gst-play-1.0 on the same server:
 #   bench/peers/first_sound.sh [ROUNDS] [BUILD] [BASE_BUILD] [HELD_MS...]

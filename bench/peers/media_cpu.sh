@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # CPU time per second of playback, the player control against gst-play-1.0:
 #   bench/peers/media_cpu.sh audio [SECONDS] [RUNS] [SINK] [BUILD]
 #       the same WAV and MIDI file to the same sink, headless. gst-play-1.0

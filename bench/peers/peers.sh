@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The players ours is measured against, set up alike for every benchmark:
 # sourced by playback.sh and startup.sh. Each run of a peer gets a HOME of its
 # own, so no run sees another's settings, and no session bus. Every player

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Playback costs against the floors and the players Linux users run:
 #   bench/peers/playback.sh [ROUNDS] [ENTRIES] [BUILD] [BASE_BUILD]
 #  - CPU while playing a 30 s WAV and a 10 s MIDI file: each program on an Xvfb

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up time (spawn to first window mapped) and idle memory of the player
 # against the floor and the players Linux users run, alternated, under a
 # private Xvfb:  bench/peers/startup.sh [RUNS] [BUILD] [BASE_BUILD]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/media/avi_video_device.h"
 
 AviVideoDevice::AviVideoDevice(const DeviceSettings& settings) : PipelineDevice(settings, tfFrames)

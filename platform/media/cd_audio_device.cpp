@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/media/cd_audio_device.h"
 
 #include "platform/errors.h"

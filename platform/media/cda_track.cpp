@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/media/cda_track.h"
 
 #include "platform/file_name.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/media/device_table.h"
 
 #include "platform/media/avi_video_device.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/media/gst_helpers.h"
 
 #include "platform/errors.h"
