@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing of both package lists, builds the suite twice
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Installs what is missing of both package lists, checks that every source is
+# formatted as .clang-format says, builds the suite twice
 # (plain into build/, with AddressSanitizer, LeakSanitizer and
 # UndefinedBehaviorSanitizer into build-asan/), then runs at once: every test
 # headless in the plain build, a short soak of the whole program, a short run
@@ -8,6 +10,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/install-deps.sh" debian-packages.txt debian-packages-test.txt
+# Every source as .clang-format writes it; a difference fails at once.
+git -C "$here" ls-files -z '*.cpp' '*.h' | (cd "$here" && xargs -0 clang-format --dry-run -Werror)
 # Told each time: the run command builds the player alone into build/ too.
 "$here/scripts/build.sh" "$here/build" -DBUILD_TESTING=ON
 "$here/scripts/build.sh" "$here/build-asan" -DTUNOVAR_SANITIZE=ON -DBUILD_TESTING=ON
