@@ -72,14 +72,14 @@ void TestInstall::validatorAcceptsTheDesktopEntry()
 {
     QString entry = Installed(QStringLiteral("share/applications/tunovar.desktop"));
     QVERIFY(QFile::exists(entry));
-    // Debian 12's validator knows the Desktop Entry Specification up to 1.4
+    // Debian 12's validator knows desktop entries up to their version 1.4
     // and refuses SingleMainWindow, which 1.5 added and desktops read (they
     // offer no "New Window" for such a program): a validator of before 1.5
     // checks the entry without that line, a newer one the entry itself.
     const Run help =
         RunProgram(QStringLiteral("desktop-file-validate"), {QStringLiteral("--help")});
     const QRegularExpressionMatch known =
-        QRegularExpression(QStringLiteral("specification (\\d+\\.\\d+)")).match(help.output);
+        QRegularExpression(QStringLiteral("Desktop Entry \\w+ (\\d+\\.\\d+)")).match(help.output);
     QVERIFY2(known.hasMatch(), qPrintable(help.output));
     if (QVersionNumber::fromString(known.captured(1)) < QVersionNumber(1, 5)) {
         QFile installed(entry);
