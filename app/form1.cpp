@@ -3,16 +3,16 @@
 
 #include "app/about_text.h"
 #include "app/face_layout.h"
-#include "platform/application.h"
-#include "platform/drag_band.h"
-#include "platform/form.h"
-#include "platform/frame_pacer.h"
-#include "platform/image.h"
-#include "platform/image_button.h"
-#include "platform/media_player.h"
-#include "platform/mpris.h"
-#include "platform/regions.h"
-#include "platform/track_bar.h"
+#include "app/mpris.h"
+#include "platform/controls/image.h"
+#include "platform/controls/image_button.h"
+#include "platform/controls/track_bar.h"
+#include "platform/player/media_player.h"
+#include "platform/window/application.h"
+#include "platform/window/drag_band.h"
+#include "platform/window/form.h"
+#include "platform/window/frame_pacer.h"
+#include "platform/window/regions.h"
 
 #include <QTimer>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/display.h"
-#include "platform/drag_band.h"
+#include "platform/controls/display.h"
+#include "platform/window/drag_band.h"
 
 #include <QWidget>
 

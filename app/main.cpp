@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/form1.h"
+#include "app/mpris.h"
 #include "open_files/form2.h"
-#include "platform/application.h"
-#include "platform/just_one.h"
 #include "platform/media/process_setup.h"
-#include "platform/mpris.h"
-#include "platform/session_bus.h"
-#include "platform/window_system.h"
+#include "platform/window/application.h"
+#include "platform/window/just_one.h"
+#include "platform/window/session_bus.h"
+#include "platform/window/window_system.h"
 
 #include <QApplication>
 

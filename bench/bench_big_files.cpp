@@ -9,8 +9,8 @@
 //
 //   bench_big_files
 #include "bench/measure.h"
-#include "platform/errors.h"
-#include "platform/media_player.h"
+#include "platform/base/errors.h"
+#include "platform/player/media_player.h"
 #include "tests/fixtures/bytes.h"
 #include "tests/fixtures/media_files.h"
 

@@ -21,9 +21,9 @@
 //   gst-play gst-play-1.0 started on the file: from its start to its sound
 // KIND is wav, midi, avi, mpeg (their sound) or cd (a disc image's first track).
 // Prints the median and every round's figure in milliseconds.
-#include "platform/filter_combo_box.h"
-#include "platform/image_button.h"
-#include "platform/media_player.h"
+#include "platform/controls/image_button.h"
+#include "platform/files/filter_combo_box.h"
+#include "platform/player/media_player.h"
 #include "tests/fixtures/media_files.h"
 #include "tests/fixtures/player_windows.h"
 #include "tests/fixtures/sound_server.h"

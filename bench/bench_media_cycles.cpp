@@ -4,7 +4,7 @@
 //
 //   bench_media_cycles [COUNT] [KIND...]      KIND: wav mid avi mpg cd
 #include "bench/measure.h"
-#include "platform/media_player.h"
+#include "platform/player/media_player.h"
 #include "tests/fixtures/descriptors.h"
 #include "tests/fixtures/media_files.h"
 

@@ -9,9 +9,9 @@
 //   bench_mpris_flood [TRACKS] [system]
 //
 // "system" plays through the system's own audio sink instead of a fake one.
+#include "app/mpris.h"
 #include "bench/measure.h"
-#include "platform/image_button.h"
-#include "platform/mpris.h"
+#include "platform/controls/image_button.h"
 #include "tests/fixtures/media_files.h"
 #include "tests/fixtures/player_windows.h"
 #include "tests/fixtures/private_bus.h"

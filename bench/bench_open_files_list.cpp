@@ -6,7 +6,7 @@
 //   bench_open_files_list FOLDER [RUNS]      (see open_files.sh)
 #include "app/form1.h"
 #include "open_files/form2.h"
-#include "platform/file_list_box.h"
+#include "platform/files/file_list_box.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -6,8 +6,8 @@
 // tree over QFileSystemModel, for comparison.
 //
 //   bench_open_files_tree PARENT NAME      (see open_files.sh)
-#include "platform/system_tree_model.h"
-#include "platform/system_tree_view.h"
+#include "platform/files/system_tree_model.h"
+#include "platform/files/system_tree_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

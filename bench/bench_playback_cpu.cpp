@@ -26,11 +26,11 @@
 //   bench_playback_cpu timer
 //       a Qt event loop with a 10 ms timer that does nothing, until killed.
 #include "bench/measure.h"
-#include "platform/application.h"
-#include "platform/image_button.h"
+#include "platform/controls/image_button.h"
 #include "platform/media/gst_helpers.h"
 #include "platform/media/process_setup.h"
-#include "platform/media_player.h"
+#include "platform/player/media_player.h"
+#include "platform/window/application.h"
 #include "tests/fixtures/media_files.h"
 #include "tests/fixtures/player_windows.h"
 

@@ -9,7 +9,7 @@
 // is the time between their starts less that length. A fixed delay between
 // a start and the first sound heard cancels out.
 #include "platform/media/device_table.h"
-#include "platform/media_player.h"
+#include "platform/player/media_player.h"
 #include "tests/fixtures/media_files.h"
 #include "tests/fixtures/player_windows.h"
 

@@ -9,8 +9,8 @@
 //
 //   QT_QPA_PLATFORM=offscreen bench_soak [TRANSITIONS]     (default 2000)
 #include "bench/measure.h"
-#include "platform/image_button.h"
-#include "platform/media_player.h"
+#include "platform/controls/image_button.h"
+#include "platform/player/media_player.h"
 #include "tests/fixtures/descriptors.h"
 #include "tests/fixtures/error_boxes.h"
 #include "tests/fixtures/media_files.h"

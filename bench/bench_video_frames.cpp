@@ -8,9 +8,9 @@
 //   bench_video_frames [SIZE...]     SIZE: WIDTHxHEIGHT, by default 640x480
 //                                    4096x4096 16384x16384
 #include "bench/measure.h"
-#include "platform/errors.h"
-#include "platform/media_player.h"
-#include "platform/video_window.h"
+#include "platform/base/errors.h"
+#include "platform/player/media_player.h"
+#include "platform/player/video_window.h"
 #include "tests/fixtures/media_files.h"
 
 #include <QApplication>

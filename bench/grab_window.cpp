@@ -5,10 +5,10 @@
 // in both.
 //
 //   grab_window FOLDER      (needs an X display; see grab_window.sh)
-#include "platform/application.h"
-#include "platform/image_button.h"
-#include "platform/media_player.h"
-#include "platform/track_bar.h"
+#include "platform/controls/image_button.h"
+#include "platform/controls/track_bar.h"
+#include "platform/player/media_player.h"
+#include "platform/window/application.h"
 #include "tests/fixtures/player_windows.h"
 #include "tests/fixtures/scripted_device.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/drag_band.h"
-#include "platform/list_box.h"
+#include "platform/controls/list_box.h"
+#include "platform/window/drag_band.h"
 
 #include <QDialog>
 

@@ -4,10 +4,10 @@
 
 #include "app/form1.h"
 #include "open_files/form2.h"
-#include "platform/application.h"
-#include "platform/image_button.h"
-#include "platform/media_player.h"
-#include "platform/track_bar.h"
+#include "platform/controls/image_button.h"
+#include "platform/controls/track_bar.h"
+#include "platform/player/media_player.h"
+#include "platform/window/application.h"
 
 #include <QTimer>
 

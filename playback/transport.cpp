@@ -3,11 +3,11 @@
 
 #include "app/form1.h"
 #include "open_files/form2.h"
-#include "platform/errors.h"
-#include "platform/file_name.h"
-#include "platform/image_button.h"
-#include "platform/media_player.h"
-#include "platform/track_bar.h"
+#include "platform/base/errors.h"
+#include "platform/base/file_name.h"
+#include "platform/controls/image_button.h"
+#include "platform/controls/track_bar.h"
+#include "platform/player/media_player.h"
 
 #include <QListWidget>
 #include <QTimer>

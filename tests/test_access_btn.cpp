@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The LED text buttons: their looks, and clicks only while enabled.
-#include "platform/access_btn.h"
+#include "platform/controls/access_btn.h"
 #include "tests/fixtures/pointer.h"
 
 #include <QAccessible>

@@ -3,11 +3,11 @@
 // after another in one process, as a user would meet them: each plays or
 // shows one clear error box, the program keeps turning its event loop, and a
 // good file plays normally after each.
-#include "platform/access_btn.h"
-#include "platform/file_list_box.h"
-#include "platform/filter_combo_box.h"
-#include "platform/image_button.h"
-#include "platform/media_player.h"
+#include "platform/controls/access_btn.h"
+#include "platform/controls/image_button.h"
+#include "platform/files/file_list_box.h"
+#include "platform/files/filter_combo_box.h"
+#include "platform/player/media_player.h"
 #include "tests/fixtures/bad_media.h"
 #include "tests/fixtures/error_boxes.h"
 #include "tests/fixtures/media_files.h"

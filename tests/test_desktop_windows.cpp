@@ -6,9 +6,9 @@
 // manager.
 #include "app/form1.h"
 #include "open_files/form2.h"
-#include "platform/application.h"
-#include "platform/media_player.h"
-#include "platform/video_window.h"
+#include "platform/player/media_player.h"
+#include "platform/player/video_window.h"
+#include "platform/window/application.h"
 #include "tests/fixtures/error_boxes.h"
 #include "tests/fixtures/media_files.h"
 #include "tests/fixtures/player_windows.h"

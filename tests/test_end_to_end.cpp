@@ -2,15 +2,15 @@
 // The whole program with the real player: files chosen in the Open Files
 // window, played through GStreamer to fake sinks, followed by the monitor.
 
-#include "platform/access_btn.h"
-#include "platform/application.h"
-#include "platform/file_list_box.h"
-#include "platform/file_name.h"
-#include "platform/filter_combo_box.h"
-#include "platform/image_button.h"
+#include "platform/base/file_name.h"
+#include "platform/controls/access_btn.h"
+#include "platform/controls/image_button.h"
+#include "platform/controls/track_bar.h"
+#include "platform/files/file_list_box.h"
+#include "platform/files/filter_combo_box.h"
 #include "platform/media/tmsf_position.h"
-#include "platform/media_player.h"
-#include "platform/track_bar.h"
+#include "platform/player/media_player.h"
+#include "platform/window/application.h"
 #include "tests/fixtures/error_boxes.h"
 #include "tests/fixtures/media_files.h"
 #include "tests/fixtures/player_windows.h"

@@ -6,11 +6,11 @@
 // started as a user starts it, a small limit on open files, standard streams
 // closed and a session bus that does not answer. Each gives a clear error or
 // carries on; the play list is never lost.
-#include "platform/access_btn.h"
-#include "platform/file_list_box.h"
-#include "platform/filter_combo_box.h"
-#include "platform/image_button.h"
-#include "platform/media_player.h"
+#include "platform/controls/access_btn.h"
+#include "platform/controls/image_button.h"
+#include "platform/files/file_list_box.h"
+#include "platform/files/filter_combo_box.h"
+#include "platform/player/media_player.h"
 #include "tests/fixtures/descriptors.h"
 #include "tests/fixtures/error_boxes.h"
 #include "tests/fixtures/hidden_decoders.h"

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The file list: which files of a folder it lists and in what order, and its
 // folder always being the process's current directory.
-#include "platform/errors.h"
-#include "platform/file_list_box.h"
-#include "platform/file_name.h"
+#include "platform/base/errors.h"
+#include "platform/base/file_name.h"
+#include "platform/files/file_list_box.h"
 #include "tests/fixtures/media_files.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // File names carried as text keep their bytes: every short byte string comes
 // back exactly, UTF-8 reads as Qt reads it, and what is shown is well-formed
 // text.
-#include "platform/file_name.h"
+#include "platform/base/file_name.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The file-type box: its entries from the filter text, and a pick passing
 // its mask to the linked file list before the change is reported.
-#include "platform/file_list_box.h"
-#include "platform/filter_combo_box.h"
+#include "platform/files/file_list_box.h"
+#include "platform/files/filter_combo_box.h"
 
 #include <QDir>
 #include <QSignalSpy>

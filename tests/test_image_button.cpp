@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The picture buttons' kinds, as the main window's buttons rely on them.
-#include "platform/image_button.h"
+#include "platform/controls/image_button.h"
 
 #include <QAccessible>
 #include <QSignalSpy>

@@ -3,12 +3,12 @@
 // window buttons, the About view, and the error box every failure ends in.
 #include "app/face_layout.h"
 #include "app/form1.h"
-#include "platform/application.h"
-#include "platform/errors.h"
-#include "platform/image.h"
-#include "platform/image_button.h"
-#include "platform/media_player.h"
-#include "platform/track_bar.h"
+#include "platform/base/errors.h"
+#include "platform/controls/image.h"
+#include "platform/controls/image_button.h"
+#include "platform/controls/track_bar.h"
+#include "platform/player/media_player.h"
+#include "platform/window/application.h"
 #include "tests/fixtures/error_boxes.h"
 
 #include <QElapsedTimer>

@@ -2,9 +2,9 @@
 // Media the player cannot play: each gets a clear error, the player ends up
 // closed and holds nothing of the file, and the program goes on.
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "platform/media/sound_font.h"
-#include "platform/media_player.h"
+#include "platform/player/media_player.h"
 #include "tests/fixtures/descriptors.h"
 #include "tests/fixtures/hidden_decoders.h"
 #include "tests/fixtures/hidden_element.h"

@@ -3,10 +3,10 @@
 // its time formats, the transport operations and their waits, CD track
 // moves, odd file names and the control's keys.
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "platform/media/sound_font.h"
 #include "platform/media/tmsf_position.h"
-#include "platform/media_player.h"
+#include "platform/player/media_player.h"
 #include "tests/fixtures/descriptors.h"
 #include "tests/fixtures/error_boxes.h"
 #include "tests/fixtures/media_files.h"

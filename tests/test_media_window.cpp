@@ -3,8 +3,8 @@
 // a named sink's. The test runs its own X server (Xvfb) so that a sink's own
 // window has a display to open on, whatever the test run's Qt platform is.
 
-#include "platform/media_player.h"
-#include "platform/video_window.h"
+#include "platform/player/media_player.h"
+#include "platform/player/video_window.h"
 #include "tests/fixtures/error_boxes.h"
 #include "tests/fixtures/media_files.h"
 

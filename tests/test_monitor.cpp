@@ -3,10 +3,10 @@
 // and the titles show while a track plays, and how a track's end repeats a
 // file or steps through a play list.
 
-#include "platform/application.h"
-#include "platform/image_button.h"
-#include "platform/media_player.h"
-#include "platform/track_bar.h"
+#include "platform/controls/image_button.h"
+#include "platform/controls/track_bar.h"
+#include "platform/player/media_player.h"
+#include "platform/window/application.h"
 #include "tests/fixtures/error_boxes.h"
 #include "tests/fixtures/media_files.h"
 #include "tests/fixtures/player_windows.h"

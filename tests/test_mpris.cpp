@@ -3,8 +3,8 @@
 // client such as playerctl or a sound menu sees and can do, against a
 // scripted device.
 
-#include "platform/image_button.h"
-#include "platform/mpris.h"
+#include "app/mpris.h"
+#include "platform/controls/image_button.h"
 #include "tests/fixtures/media_files.h"
 #include "tests/fixtures/player_windows.h"
 #include "tests/fixtures/private_bus.h"

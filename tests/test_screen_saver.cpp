@@ -4,7 +4,7 @@
 // interface where the desktop has one, the desktop portal where it has not
 // (sway and other Wayland desktops).
 
-#include "platform/screen_saver.h"
+#include "platform/player/screen_saver.h"
 #include "tests/fixtures/private_bus.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 // sound of each kind of medium comes after Play, however long the medium sat
 // ready before.
 
-#include "platform/media_player.h"
+#include "platform/player/media_player.h"
 #include "tests/fixtures/media_files.h"
 #include "tests/fixtures/sound_server.h"
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The folder tree: its places and folders, the selection and its reports,
 // the right-click menu, renaming in place, and following the disk.
-#include "platform/system_tree_model.h"
-#include "platform/system_tree_view.h"
+#include "platform/files/system_tree_model.h"
+#include "platform/files/system_tree_view.h"
 #include "tests/fixtures/error_boxes.h"
 
 #include <QApplication>

@@ -3,11 +3,11 @@
 // gets loaded, what the displays and buttons show, and what the user is told
 // when something cannot be done.
 
-#include "platform/application.h"
-#include "platform/filter_combo_box.h"
-#include "platform/image_button.h"
-#include "platform/media_player.h"
-#include "platform/track_bar.h"
+#include "platform/controls/image_button.h"
+#include "platform/controls/track_bar.h"
+#include "platform/files/filter_combo_box.h"
+#include "platform/player/media_player.h"
+#include "platform/window/application.h"
 #include "tests/fixtures/error_boxes.h"
 #include "tests/fixtures/media_files.h"
 #include "tests/fixtures/player_windows.h"

@@ -4,10 +4,10 @@
 // clients through Qt's Wayland plug-in, with a session bus of the test's own.
 
 #include "app/form1.h"
+#include "app/mpris.h"
 #include "open_files/form2.h"
-#include "platform/application.h"
-#include "platform/media_player.h"
-#include "platform/mpris.h"
+#include "platform/player/media_player.h"
+#include "platform/window/application.h"
 #include "tests/fixtures/media_files.h"
 #include "tests/fixtures/player_windows.h"
 #include "tests/fixtures/private_bus.h"

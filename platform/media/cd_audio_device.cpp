@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/media/cd_audio_device.h"
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "platform/media/cda_track.h"
 #include "platform/media/tmsf_position.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/media/cda_track.h"
 
-#include "platform/file_name.h"
+#include "platform/base/file_name.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/media/gst_helpers.h"
 
-#include "platform/errors.h"
-#include "platform/file_name.h"
+#include "platform/base/errors.h"
+#include "platform/base/file_name.h"
 
 #include <QStringList>
 

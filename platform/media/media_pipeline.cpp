@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/media/media_pipeline.h"
 
-#include "platform/errors.h"
+#include "platform/base/errors.h"
 #include "platform/media/gst_helpers.h"
 
 #include <algorithm>

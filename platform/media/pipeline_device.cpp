@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/media/pipeline_device.h"
 
-#include "platform/errors.h"
-#include "platform/file_name.h"
+#include "platform/base/errors.h"
+#include "platform/base/file_name.h"
 #include "platform/media/video_output.h"
 
 #include <QAbstractEventDispatcher>
