@@ -5,6 +5,7 @@
 #include "platform/base/file_name.h"
 
 #include <QTest>
+#include <QUrl>
 
 class TestFileName : public QObject {
     Q_OBJECT
@@ -53,6 +54,28 @@ private slots:
                     QVERIFY(Check(bytes + '\x80'));
                     QVERIFY(Check(bytes + "\xfc.wav"));
                 }
+    }
+
+    // A file manager opens a folder by its URL: the URL keeps every byte,
+    // and one in UTF-8 is the URL Qt makes of the path.
+    void fileUrlsKeepTheBytes_data()
+    {
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("url");
+        QTest::newRow("UTF-8, with the signs a URL reserves")
+            << QByteArray("/music/d\xc3\xa9j\xc3\xa0 vu #1 100%?")
+            << QByteArray("file:///music/d%C3%A9j%C3%A0%20vu%20%231%20100%25%3F");
+        QTest::newRow("not UTF-8")
+            << QByteArray("/caf\xe9/M\xfcsik") << QByteArray("file:///caf%E9/M%FCsik");
+    }
+    void fileUrlsKeepTheBytes()
+    {
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, url);
+        const QUrl made = FileUrl(FileNameFromBytes(path));
+        QCOMPARE(made.toEncoded(), url);
+        if (QString::fromUtf8(path).toUtf8() == path)
+            QCOMPARE(made, QUrl::fromLocalFile(QString::fromUtf8(path)));
     }
 };
 

@@ -31,6 +31,7 @@
 
 #include <dirent.h>
 #include <linux/capability.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -759,6 +760,28 @@ private slots:
         }
         QCOMPARE(added, (QByteArrayList{folder + names[0], folder + names[1], folder + names[2],
                                         folder + names[1]}));
+    }
+
+    // A folder whose name is not UTF-8, chosen in the tree: it is entered,
+    // its files are listed, and Add gives the path in the folder's own bytes.
+    void aFolderNotInUtf8IsEnteredAndListed()
+    {
+        const QByteArray name = "M\xfcsik";
+        QCOMPARE(::mkdir((FileNameBytes(home_.path()) + '/' + name).constData(), 0777), 0);
+        WriteFile(PathInFolder(home_.path(), FileNameFromBytes(name)), "song.mid", {});
+        PlayerWindows windows;
+        TForm2& form = windows.form2;
+        form.EnterPlayListMode();
+        form.show();
+        const QModelIndex folder = Child(form, Home(form), QString::fromUtf8("M\uFFFDsik"));
+        QVERIFY(folder.isValid());
+        form.SystemTreeView1->Select(folder);
+        QCOMPARE(form.FileListBox1->Entries(), QStringList{"song.mid"});
+        const QByteArray entered = FileNameBytes(folder_) + '/' + name;
+        QCOMPARE(FileNameBytes(CurrentFolder()), entered);
+        SelectFile(form, "song.mid");
+        form.AccessBtn3Click();
+        QCOMPARE(FileNameBytes(form.PlayListEntries().At(0)), entered + "/song.mid");
     }
 
     void addWithNothingSelected()

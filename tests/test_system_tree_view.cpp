@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The folder tree: its places and folders, the selection and its reports,
 // the right-click menu, renaming in place, and following the disk.
+#include "platform/base/file_name.h"
+#include "platform/base/folder_reader.h"
 #include "platform/files/system_tree_model.h"
 #include "platform/files/system_tree_view.h"
 #include "tests/fixtures/error_boxes.h"
@@ -15,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 class TestSystemTreeView : public QObject {
@@ -97,6 +100,12 @@ private:
     };
 
     QTemporaryDir home_;
+
+    // Also for a name QDir cannot take, one that is not UTF-8.
+    static void MakeFolder(const QString& path)
+    {
+        QCOMPARE(::mkdir(FileNameBytes(path).constData(), 0777), 0);
+    }
 
     QString HomePath(const QString& name = {}) const
     {
@@ -244,6 +253,38 @@ private slots:
         QCOMPARE(shown.Names(shown.Home()), (QStringList{"a", "c"}));
     }
 
+    // A folder whose name is not UTF-8 shows U+FFFD for each byte that is
+    // not, with a folder's icon, and leads to its own bytes; renamed in
+    // place, it takes the name typed, and left as it shows, it keeps its own.
+    void aFolderNotInUtf8IsShownAndRenamed()
+    {
+        const QString odd = PathInFolder(HomePath(), FileNameFromBytes("caf\xe9"));
+        MakeFolder(odd);
+        MakeFolder(odd + "/inner");
+        QVERIFY(QDir(HomePath()).mkdir("plain"));
+        Shown shown;
+        const QString shownName = QString::fromUtf8("caf\uFFFD");
+        const QModelIndex folder = shown.Child(shown.Home(), shownName);
+        QVERIFY(folder.isValid());
+        QCOMPARE(shown.model->Path(folder), odd);
+        const auto picture = [](const QModelIndex& index) {
+            return index.data(Qt::DecorationRole).value<QIcon>().pixmap(16).toImage();
+        };
+        QCOMPARE(picture(folder), picture(shown.Child(shown.Home(), "plain")));
+        QVERIFY(shown.Child(folder, "inner").isValid());
+
+        shown.tree.edit(folder);
+        QVERIFY(shown.TypeName(shownName));
+        QVERIFY(IsFolder(odd + "/inner"));
+        QCOMPARE(shown.Names(shown.Home()), (QStringList{shownName, "plain"}));
+
+        shown.tree.edit(folder);
+        QVERIFY(shown.TypeName(QString::fromUtf8("Café")));
+        QTRY_COMPARE(shown.Names(shown.Home()), (QStringList{QString::fromUtf8("Café"), "plain"}));
+        QVERIFY(QFileInfo(HomePath(QString::fromUtf8("Café/inner"))).isDir());
+        QVERIFY(!EntryExists(odd));
+    }
+
     void aRenameThatFailsShowsWhyAndKeepsTheName_data()
     {
         QTest::addColumn<QString>("name");
@@ -274,30 +315,51 @@ private slots:
         QVERIFY(QFileInfo(HomePath("old")).isDir());
     }
 
+    void moveToTrash_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("a name in UTF-8") << QByteArray("junk");
+        QTest::newRow("a name not in UTF-8") << QByteArray("jun\xeb");
+    }
     void moveToTrash()
     {
-        QVERIFY(QDir(HomePath()).mkpath("junk/inner"));
+        QFETCH(QByteArray, name);
+        const QString junk = PathInFolder(HomePath(), FileNameFromBytes(name));
+        MakeFolder(junk);
+        MakeFolder(junk + "/inner");
         QVERIFY(QDir(HomePath()).mkdir("kept"));
         Shown shown;
-        shown.RightClick(shown.Child(shown.Home(), "junk"), "Move to Trash");
+        shown.RightClick(shown.Child(shown.Home(), ShownFileName(FileNameFromBytes(name))),
+                         "Move to Trash");
         QCOMPARE(shown.Names(shown.Home()), QStringList{"kept"});
-        QVERIFY(!QFileInfo::exists(HomePath("junk")));
-        QVERIFY(QFileInfo(HomePath(".local/share/Trash/files/junk/inner")).isDir());
+        QVERIFY(!EntryExists(junk));
+        QVERIFY(
+            IsFolder(HomePath(".local/share/Trash/files/") + FileNameFromBytes(name) + "/inner"));
         // It was selected by the right-click: the folder above takes over.
         QCOMPARE(shown.tree.Selection(), HomePath());
     }
 
+    void theSelectedFolderFollowsItsSubFolders_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::newRow("a name in UTF-8") << QByteArray("music");
+        QTest::newRow("a name not in UTF-8") << QByteArray("m\xfcsic");
+    }
     void theSelectedFolderFollowsItsSubFolders()
     {
-        QVERIFY(QDir(HomePath()).mkpath("music/old"));
+        QFETCH(QByteArray, name);
+        const QString music = PathInFolder(HomePath(), FileNameFromBytes(name));
+        MakeFolder(music);
+        MakeFolder(music + "/old");
         Shown shown;
-        const QModelIndex music = shown.Child(shown.Home(), "music");
-        shown.Child(music, "old");
-        shown.tree.Select(music);
-        QVERIFY(QDir(HomePath("music")).mkdir("new"));
-        QTRY_COMPARE(shown.Names(music), (QStringList{"new", "old"}));
-        QVERIFY(QDir(HomePath("music")).rmdir("old"));
-        QTRY_COMPARE(shown.Names(music), QStringList{"new"});
+        const QModelIndex folder =
+            shown.Child(shown.Home(), ShownFileName(FileNameFromBytes(name)));
+        shown.Child(folder, "old");
+        shown.tree.Select(folder);
+        MakeFolder(music + "/new");
+        QTRY_COMPARE(shown.Names(folder), (QStringList{"new", "old"}));
+        QCOMPARE(::rmdir(FileNameBytes(music + "/old").constData()), 0);
+        QTRY_COMPARE(shown.Names(folder), QStringList{"new"});
     }
 
     void aVanishedSelectionGoesToTheNearestFolderAbove_data()

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QUrl>
 
 #include <climits>
 #include <fcntl.h>
@@ -111,6 +112,12 @@ QString PathInFolder(const QString& folder, const QString& name)
 {
     // At the file system's root the folder already ends in its separator.
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+QUrl FileUrl(const QString& path)
+{
+    // A percent-encoded byte that is not UTF-8 stays encoded in the URL.
+    return QUrl::fromEncoded("file://" + FileNameBytes(path).toPercentEncoding("/"));
 }
 
 QString CurrentFolder()

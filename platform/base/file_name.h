@@ -6,6 +6,7 @@
 #include <QString>
 
 class QFile;
+class QUrl;
 
 // File names as the file system stores them. A Linux name is bytes, most
 // often UTF-8 but not always (Latin-1 names from old disks and archives);
@@ -23,6 +24,9 @@ QString ShownFileName(const QString& name);
 // The name's path in the folder. QDir::filePath would take a name that
 // begins with ':' for one of Qt's resources and return it alone.
 QString PathInFolder(const QString& folder, const QString& name);
+// The file URL of a full path, with every byte of it; QUrl::fromLocalFile
+// would take the path through Qt's conversion.
+QUrl FileUrl(const QString& path);
 // The current directory's path, and a name made full against it, exactly.
 QString CurrentFolder();
 QString AbsoluteFileName(const QString& name);

@@ -3,54 +3,28 @@
 
 #include "platform/base/errors.h"
 #include "platform/base/file_name.h"
+#include "platform/base/folder_reader.h"
 #include "platform/window/application.h"
 
-#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
-#include <dirent.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-// An entry is a folder if it is one or links to one; the type in the folder
-// entry spares a look at the file itself for everything else.
-bool IsFolder(DIR* dir, const dirent* entry)
-{
-    if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
-        return entry->d_type == DT_DIR;
-    struct stat target;
-    return ::fstatat(::dirfd(dir), entry->d_name, &target, 0) == 0 && S_ISDIR(target.st_mode);
-}
-
-// The folder is read with readdir rather than QDir, which cannot tell an
-// empty folder from one it may not read, and would look at every file.
 QStringList MatchingFiles(const QString& folder, const QString& mask)
 {
     const QRegularExpression pattern = QRegularExpression::fromWildcard(mask, Qt::CaseInsensitive);
-    DIR* dir = ::opendir(FileNameBytes(folder).constData());
-    if (!dir)
-        throw EInOutError(qt_error_string(errno));
     QStringList names;
-    int failure = 0;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(dir);
-        if (!entry) {
-            failure = errno;
-            break;
-        }
-        const QString name = FileNameFromBytes(entry->d_name);
-        if (pattern.match(ShownFileName(name)).hasMatch() && !IsFolder(dir, entry))
-            names << name;
-    }
-    ::closedir(dir);
-    if (failure != 0)
-        throw EInOutError(qt_error_string(failure));
+    TFolderReader entries(folder);
+    while (entries.Next())
+        if (pattern.match(ShownFileName(entries.Name())).hasMatch() && !entries.IsFolder())
+            names << entries.Name();
+    if (entries.Error() != 0)
+        throw EInOutError(qt_error_string(entries.Error()));
     return names;
 }
 
@@ -117,7 +91,7 @@ void TFileListBox::SetDirectory(const QString& folder)
     // The same folder is not read again. Folders compare as Linux compares
     // file names, with letter case, by the real path the system would report
     // as the current directory.
-    const QString real = QFileInfo(folder).canonicalFilePath();
+    const QString real = RealPath(folder);
     if (!real.isEmpty() && real == directory_)
         return;
     Read(folder);

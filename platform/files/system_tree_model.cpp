@@ -3,20 +3,23 @@
 
 #include "platform/base/errors.h"
 #include "platform/base/file_name.h"
-#include "platform/window/application.h"
+#include "platform/base/folder_reader.h"
+#include "platform/files/desktop_places.h"
 
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
+#include <QFileInfo>
 #include <QSet>
-#include <QStandardPaths>
-#include <QStorageInfo>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <sys/stat.h>
+
+// GLib names a field of its own "signals", which Qt defines as a word.
+#pragma push_macro("signals")
+#undef signals
+#include <gio/gio.h>
+#pragma pop_macro("signals")
 
 struct TSystemTreeModel::Node {
     enum Kind { Virtual, Place, Folder };
@@ -42,13 +45,6 @@ struct TSystemTreeModel::Listing {
 };
 
 namespace {
-
-// Any entry, a broken link too, takes the name.
-bool Taken(const QString& path)
-{
-    struct stat entry;
-    return ::lstat(QFile::encodeName(path).constData(), &entry) == 0;
-}
 
 // As a file manager sorts: by the language's alphabet, letter case aside;
 // names that differ only in case keep a fixed order.
@@ -78,25 +74,27 @@ bool LeadsBack(const QString& target, const QStringList& realFolders)
     return false;
 }
 
-// Runs on a lister thread. QDirIterator knows most entries' kinds from the
-// folder itself, so plain files are passed over without a look at each.
-// `branch` is the folder and those above it in the tree, whose real paths a
-// link among the sub-folders is looked up against.
+// Runs on a lister thread. The folder records most entries' kinds itself,
+// so plain files are passed over without a look at each; a folder that
+// cannot be read shows no sub-folders. `branch` is the folder and those
+// above it in the tree, whose real paths a link among the sub-folders is
+// looked up against.
 TSystemTreeModel::Listing ReadSubFolders(const QString& path, const QStringList& branch)
 {
     TSystemTreeModel::Listing listing;
     QStringList realBranch;
-    QDirIterator entries(path, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    while (entries.hasNext()) {
-        entries.next();
-        listing.names << entries.fileName();
-        if (!entries.fileInfo().isSymLink())
+    TFolderReader entries(path);
+    while (entries.Next()) {
+        if (!entries.IsFolder())
+            continue;
+        listing.names << entries.Name();
+        if (!entries.IsLink())
             continue;
         if (realBranch.isEmpty())
             for (const QString& folder : branch)
-                realBranch << QFileInfo(folder).canonicalFilePath();
-        if (LeadsBack(entries.fileInfo().canonicalFilePath(), realBranch))
-            listing.loops << entries.fileName();
+                realBranch << RealPath(folder);
+        if (LeadsBack(RealPath(PathInFolder(path, entries.Name())), realBranch))
+            listing.loops << entries.Name();
     }
     const QCollator collator = FolderCollator();
     std::sort(listing.names.begin(), listing.names.end(),
@@ -104,20 +102,6 @@ TSystemTreeModel::Listing ReadSubFolders(const QString& path, const QStringList&
                   return FolderSortsBefore(collator, a, b);
               });
     return listing;
-}
-
-// Volumes as a file manager offers them: file systems on devices, mounted
-// where users mount them, not the system's own.
-bool UserVolume(const QStorageInfo& volume)
-{
-    if (!volume.isValid() || !volume.isReady() || !volume.device().startsWith("/dev/"))
-        return false;
-    const QString root = volume.rootPath();
-    for (const QString& place : {QStringLiteral("/media/"), QStringLiteral("/run/media/"),
-                                 QStringLiteral("/mnt/"), QDir::homePath() + QLatin1Char('/')})
-        if (root.startsWith(place))
-            return true;
-    return false;
 }
 
 } // namespace
@@ -133,29 +117,16 @@ TSystemTreeModel::TSystemTreeModel(QObject* parent)
     desktop->iconType = QFileIconProvider::Computer;
     desktop->parent = top_.get();
     desktop->listed = true;
-    const auto addPlace = [&desktop](const QString& name, const QString& path,
-                                     std::optional<QFileIconProvider::IconType> iconType) {
-        auto place = std::make_unique<Node>();
-        place->kind = Node::Place;
-        place->name = name;
-        place->path = path;
-        place->iconType = iconType;
-        place->parent = desktop.get();
-        place->row = int(desktop->children.size());
-        desktop->children.push_back(std::move(place));
-    };
-    const QString home = QDir::homePath();
-    addPlace(QStandardPaths::displayName(QStandardPaths::HomeLocation), home, std::nullopt);
-    const QString desktopFolder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (desktopFolder != home && QFileInfo(desktopFolder).isDir())
-        addPlace(QStandardPaths::displayName(QStandardPaths::DesktopLocation), desktopFolder,
-                 std::nullopt);
-    addPlace(tr("File System"), QDir::rootPath(), QFileIconProvider::Drive);
-    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
-        if (UserVolume(volume))
-            addPlace(volume.name().isEmpty() ? QFileInfo(volume.rootPath()).fileName()
-                                             : volume.name(),
-                     volume.rootPath(), QFileIconProvider::Drive);
+    for (const TDesktopPlace& place : DesktopPlaces()) {
+        auto node = std::make_unique<Node>();
+        node->kind = Node::Place;
+        node->name = place.name;
+        node->path = place.path;
+        node->iconType = place.icon;
+        node->parent = desktop.get();
+        node->row = int(desktop->children.size());
+        desktop->children.push_back(std::move(node));
+    }
     top_->children.push_back(std::move(desktop));
 }
 
@@ -218,11 +189,17 @@ QVariant TSystemTreeModel::data(const QModelIndex& index, int role) const
     Node* node = NodeOf(index);
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole: return node->name;
+    case Qt::EditRole: return ShownFileName(node->name);
     case Qt::DecorationRole:
-        if (node->icon.isNull())
-            node->icon = node->iconType ? icons_.icon(*node->iconType)
-                                        : icons_.icon(QFileInfo(PathOf(node)));
+        if (node->icon.isNull()) {
+            // The icon of a folder's path (the home folder's, a link's) is
+            // asked of Qt, which reaches only a path in UTF-8; any other is a
+            // folder all the same.
+            const QString path = PathOf(node);
+            node->icon = node->iconType                ? icons_.icon(*node->iconType)
+                         : ShownFileName(path) == path ? icons_.icon(QFileInfo(path))
+                                                       : icons_.icon(QFileIconProvider::Folder);
+        }
         return node->icon;
     default: return {};
     }
@@ -235,18 +212,6 @@ Qt::ItemFlags TSystemTreeModel::flags(const QModelIndex& index) const
     const Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     // The places are the system's: only the folders in them are renamed.
     return NodeOf(index)->kind == Node::Folder ? flags | Qt::ItemIsEditable : flags;
-}
-
-bool TSystemTreeModel::setData(const QModelIndex& index, const QVariant& value, int role)
-{
-    if (role != Qt::EditRole || !index.isValid())
-        return false;
-    bool renamed = false;
-    TApplication::Guard([&] {
-        Rename(index, value.toString());
-        renamed = true;
-    });
-    return renamed;
 }
 
 QString TSystemTreeModel::Path(const QModelIndex& index) const
@@ -381,10 +346,10 @@ QString TSystemTreeModel::CreateFolder(const QModelIndex& parent)
     Node* node = NodeOf(parent);
     const QString folder = PathOf(node);
     QString name = tr("New Folder");
-    for (int number = 2; Taken(PathInFolder(folder, name)); ++number)
+    for (int number = 2; EntryExists(PathInFolder(folder, name)); ++number)
         name = tr("New Folder (%1)").arg(number);
     const QString path = PathInFolder(folder, name);
-    if (::mkdir(QFile::encodeName(path).constData(), 0777) != 0)
+    if (::mkdir(FileNameBytes(path).constData(), 0777) != 0)
         throw EInOutError(qt_error_string(errno));
     if (node->listed && !node->loop)
         Insert(node, name, false);
@@ -394,7 +359,8 @@ QString TSystemTreeModel::CreateFolder(const QModelIndex& parent)
 void TSystemTreeModel::Rename(const QModelIndex& index, const QString& name)
 {
     Node* node = NodeOf(index);
-    if (node->kind != Node::Folder || name == node->name)
+    // A name left as it shows is the folder's own, whatever bytes it holds.
+    if (node->kind != Node::Folder || name == ShownFileName(node->name))
         return;
     if (name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String(".")
         || name == QLatin1String(".."))
@@ -402,9 +368,9 @@ void TSystemTreeModel::Rename(const QModelIndex& index, const QString& name)
     const QString from = PathOf(node);
     const QString to = PathInFolder(PathOf(node->parent), name);
     // rename() would silently replace an empty folder of that name.
-    if (Taken(to))
+    if (EntryExists(to))
         throw EInOutError(qt_error_string(EEXIST));
-    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+    if (::rename(FileNameBytes(from).constData(), FileNameBytes(to).constData()) != 0)
         throw EInOutError(qt_error_string(errno));
 
     node->name = name;
@@ -430,11 +396,16 @@ void TSystemTreeModel::MoveToTrash(const QModelIndex& index)
 {
     if (NodeOf(index)->kind != Node::Folder)
         return;
-    // Qt 6.4 cannot make the home trash in a data folder that does not exist
-    // yet, and then moves the folder under the current directory instead.
-    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-    QFile folder(Path(index));
-    if (!folder.moveToTrash())
-        throw EInOutError(folder.errorString());
+    // Qt's own trash takes the path through its conversion, which cannot
+    // reach a folder whose name is not UTF-8; GLib's takes the bytes.
+    GFile* folder = g_file_new_for_path(FileNameBytes(Path(index)).constData());
+    GError* error = nullptr;
+    const bool trashed = g_file_trash(folder, nullptr, &error);
+    g_object_unref(folder);
+    if (!trashed) {
+        const QString why = QString::fromUtf8(error->message);
+        g_error_free(error);
+        throw EInOutError(why);
+    }
     Remove(index);
 }

@@ -17,6 +17,8 @@
 // folder of many files never holds up the window; only folders are kept. A
 // link back to a folder of its own branch is the folder it leads to, shown
 // where the link is, without sub-folders: they would be that branch again.
+// Folders keep their names whatever bytes they hold (see file_name.h); an
+// item shows its name as ShownFileName does.
 class TSystemTreeModel : public QAbstractItemModel {
     Q_OBJECT
 public:
@@ -33,9 +35,8 @@ public:
     // The tree shows no header, and screen readers, which read it even so,
     // find nothing in it (Qt's default would number the column "1").
     QVariant headerData(int, Qt::Orientation, int) const override { return {}; }
+    // A folder's name is edited in place; the view renames it.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-    // A finished in-place edit: renames the folder, or shows why it cannot.
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
     // The virtual item above all others.
     QModelIndex Desktop() const { return index(0, 0); }
@@ -51,6 +52,7 @@ public:
     // Makes a new sub-folder and answers its path; it shows at once in a
     // folder already read, else when the folder is read.
     QString CreateFolder(const QModelIndex& parent);
+    // A name as the folder shows it leaves the folder as it is.
     void Rename(const QModelIndex& index, const QString& name);
     void MoveToTrash(const QModelIndex& index);
 

@@ -2,13 +2,17 @@
 #include "platform/files/system_tree_view.h"
 
 #include "platform/base/errors.h"
+#include "platform/base/file_name.h"
+#include "platform/base/folder_reader.h"
+#include "platform/base/folder_watcher.h"
 #include "platform/files/system_tree_model.h"
 #include "platform/window/application.h"
 
 #include <QContextMenuEvent>
 #include <QDesktopServices>
-#include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
+#include <QStyledItemDelegate>
 #include <QUrl>
 
 #include <fcntl.h>
@@ -25,17 +29,36 @@ bool Within(QModelIndex index, const QModelIndex& branch)
 }
 
 // A watch needs a folder the process may read as it runs now, with its
-// effective identity, which QFileInfo does not ask about.
+// effective identity.
 bool Watchable(const QString& folder)
 {
-    return !folder.isEmpty() && QFileInfo(folder).isDir()
-           && ::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), R_OK, AT_EACCESS) == 0;
+    return !folder.isEmpty() && IsFolder(folder)
+           && ::faccessat(AT_FDCWD, FileNameBytes(folder).constData(), R_OK, AT_EACCESS) == 0;
 }
+
+// A name finished in the in-place editor renames the folder through the
+// view's guard, which shows why a name is refused: the model shows no error
+// box of its own.
+class FolderNameEditing : public QStyledItemDelegate {
+public:
+    FolderNameEditing(TSystemTreeModel* model, QObject* parent)
+        : QStyledItemDelegate(parent), model_(model)
+    {
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
+    {
+        const QString name = static_cast<QLineEdit*>(editor)->text();
+        TApplication::Guard([&] { model_->Rename(index, name); });
+    }
+
+private:
+    TSystemTreeModel* model_;
+};
 
 } // namespace
 
 TSystemTreeView::TSystemTreeView(QWidget* parent)
-    : QTreeView(parent), model_(new TSystemTreeModel(this))
+    : QTreeView(parent), model_(new TSystemTreeModel(this)), watcher_(new TFolderWatcher(this))
 {
     setHeaderHidden(true);
     setUniformRowHeights(true);
@@ -68,6 +91,7 @@ TSystemTreeView::TSystemTreeView(QWidget* parent)
             SelectionChanged();
     });
     setModel(model_);
+    setItemDelegate(new FolderNameEditing(model_, this));
 
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TSystemTreeView::SelectionChanged);
@@ -77,8 +101,7 @@ TSystemTreeView::TSystemTreeView(QWidget* parent)
         if (Within(Selected().parent(), branch))
             Select(branch);
     });
-    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this,
-            &TSystemTreeView::FolderChanged);
+    connect(watcher_, &TFolderWatcher::Changed, this, &TSystemTreeView::FolderChanged);
     expand(model_->Desktop());
 }
 
@@ -102,16 +125,15 @@ void TSystemTreeView::SelectionChanged()
 {
     const QString selection = Selection();
     if (selection != watched_) {
-        if (!watcher_.directories().isEmpty())
-            watcher_.removePaths(watcher_.directories());
         watched_ = selection;
         // A folder gone or unreadable cannot be watched; the error the file
         // list gives for it is enough. A folder renamed is seen only from the
         // folder above it.
-        const QString above = model_->Path(Selected().parent());
-        for (const QString& folder : {watched_, above})
+        QStringList watchable;
+        for (const QString& folder : {watched_, model_->Path(Selected().parent())})
             if (Watchable(folder))
-                watcher_.addPath(folder);
+                watchable << folder;
+        watcher_->Watch(watchable);
     }
     emit OnChange();
 }
@@ -119,7 +141,7 @@ void TSystemTreeView::SelectionChanged()
 void TSystemTreeView::FolderChanged(const QString& path)
 {
     const QModelIndex selected = Selected();
-    if (QFileInfo(watched_).isDir()) {
+    if (IsFolder(watched_)) {
         // The folder above changes with every file in it: only the selected
         // folder's own changes are read.
         if (path == watched_)
@@ -131,7 +153,7 @@ void TSystemTreeView::FolderChanged(const QString& path)
     // again, to show a folder renamed elsewhere under its new name.
     const auto present = [this](const QModelIndex& index) {
         const QString folder = model_->Path(index);
-        return folder.isEmpty() || QFileInfo(folder).isDir();
+        return folder.isEmpty() || IsFolder(folder);
     };
     QModelIndex gone = selected;
     while (gone.parent().isValid() && !present(gone.parent()))
@@ -174,7 +196,7 @@ void TSystemTreeView::ContextMenu(const QModelIndex& index, QPoint globalPos)
         return;
     TApplication::Guard([&] {
         if (chosen == open) {
-            if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+            if (!QDesktopServices::openUrl(FileUrl(path)))
                 throw EInOutError(tr("No file manager could open %1").arg(path));
         } else if (chosen == create) {
             const QString created = model_->CreateFolder(item);

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QFileSystemWatcher>
 #include <QTreeView>
 
+class TFolderWatcher;
 class TSystemTreeModel;
 
 // A tree of folders as a Linux file manager shows them, with the system's
@@ -40,7 +40,7 @@ private:
     void StartRename(const QModelIndex& index);
 
     TSystemTreeModel* model_;
-    QFileSystemWatcher watcher_;
+    TFolderWatcher* watcher_;
     QString watched_;
     // A new folder waiting to be read before its name can be edited.
     QString pendingEdit_;
