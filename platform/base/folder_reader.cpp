@@ -35,11 +35,14 @@ bool TFolderReader::Next()
             return false;
         }
         const char* name = entry_->d_name;
-        if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0) {
-            name_ = FileNameFromBytes(name);
+        if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0)
             return true;
-        }
     }
+}
+
+QString TFolderReader::Name() const
+{
+    return FileNameFromBytes(entry_->d_name);
 }
 
 bool TFolderReader::IsFolder() const

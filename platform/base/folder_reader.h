@@ -25,7 +25,8 @@ public:
     // Moves to the next entry, "." and ".." aside; false at the end and
     // after a failure.
     bool Next();
-    QString Name() const { return name_; }
+    // Decoded at each asking, so that entries passed over cost no decoding.
+    QString Name() const;
     // A folder, or a link that leads to one. The kind the folder itself
     // records spares a look at the entry; only a link, or an entry of a file
     // system that records no kinds, is looked at, and only when asked.
@@ -38,7 +39,6 @@ public:
 private:
     DIR* dir_;
     const dirent* entry_ = nullptr;
-    QString name_;
     int error_ = 0;
 };
 

@@ -20,9 +20,11 @@ QStringList MatchingFiles(const QString& folder, const QString& mask)
     const QRegularExpression pattern = QRegularExpression::fromWildcard(mask, Qt::CaseInsensitive);
     QStringList names;
     TFolderReader entries(folder);
-    while (entries.Next())
-        if (pattern.match(ShownFileName(entries.Name())).hasMatch() && !entries.IsFolder())
-            names << entries.Name();
+    while (entries.Next()) {
+        const QString name = entries.Name();
+        if (pattern.match(ShownFileName(name)).hasMatch() && !entries.IsFolder())
+            names << name;
+    }
     if (entries.Error() != 0)
         throw EInOutError(qt_error_string(entries.Error()));
     return names;

@@ -87,14 +87,15 @@ TSystemTreeModel::Listing ReadSubFolders(const QString& path, const QStringList&
     while (entries.Next()) {
         if (!entries.IsFolder())
             continue;
-        listing.names << entries.Name();
+        const QString name = entries.Name();
+        listing.names << name;
         if (!entries.IsLink())
             continue;
         if (realBranch.isEmpty())
             for (const QString& folder : branch)
                 realBranch << RealPath(folder);
-        if (LeadsBack(RealPath(PathInFolder(path, entries.Name())), realBranch))
-            listing.loops << entries.Name();
+        if (LeadsBack(RealPath(PathInFolder(path, name)), realBranch))
+            listing.loops << name;
     }
     const QCollator collator = FolderCollator();
     std::sort(listing.names.begin(), listing.names.end(),
