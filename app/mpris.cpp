@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/mpris.h"
 
+#include "platform/base/file_name.h"
+#include "platform/base/folder_reader.h"
 #include "platform/controls/image_button.h"
 #include "platform/player/media_player.h"
 #include "platform/window/application.h"
@@ -12,7 +14,6 @@
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
-#include <QFileInfo>
 #include <QMetaProperty>
 #include <QUrl>
 #include <QWidget>
@@ -420,9 +421,8 @@ void TMpris::ReadTrack(qint64 milliseconds)
               {QStringLiteral("xesam:title"), controls_.trackName(fileName)},
               {QStringLiteral("mpris:length"), milliseconds * 1000}};
     // A disc's tracks are no files.
-    if (const QFileInfo file(fileName); file.exists())
-        track_.insert(QStringLiteral("xesam:url"),
-                      QUrl::fromLocalFile(file.absoluteFilePath()).toString());
+    if (EntryExists(fileName))
+        track_.insert(QStringLiteral("xesam:url"), FileUrl(AbsoluteFileName(fileName)).toString());
 }
 
 QVariantMap TMpris::Properties() const

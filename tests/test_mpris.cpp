@@ -4,6 +4,7 @@
 // scripted device.
 
 #include "app/mpris.h"
+#include "platform/base/file_name.h"
 #include "platform/controls/image_button.h"
 #include "tests/fixtures/media_files.h"
 #include "tests/fixtures/player_windows.h"
@@ -25,7 +26,9 @@
 #include <QTest>
 #include <QUrl>
 
+#include <fcntl.h>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -160,6 +163,7 @@ class TestMpris : public QObject {
 private slots:
     void initTestCase();
     void playListDrivenByPlayerctl();
+    void urlKeepsEveryByteOfTheName();
     void nothingLoadedNothingToControl();
     void canFollowTheButtons_data();
     void canFollowTheButtons();
@@ -264,6 +268,26 @@ void TestMpris::playListDrivenByPlayerctl()
     Playerctl({QStringLiteral("play-pause")});
     QCOMPARE(Playerctl({QStringLiteral("status")}), QStringLiteral("Playing"));
     QVERIFY(session.form1.Timer1->isActive());
+}
+
+// A Latin-1 name from an old disk reaches the desktop's controls as the file
+// it is, not as the U+FFFD Qt's own conversion would put in its place.
+void TestMpris::urlKeepsEveryByteOfTheName()
+{
+    Session session(*bus_);
+    QVERIFY(session.registered);
+    const QString path =
+        PathInFolder(folder_.path(), FileNameFromBytes(QByteArrayView("caf\xe9.wav")));
+    const int made = ::open(FileNameBytes(path).constData(), O_CREAT | O_WRONLY, 0644);
+    QVERIFY(made >= 0);
+    ::close(made);
+    session.devices->Script(path, {.length = 1000});
+    session.windows.ChoosePlayList({path});
+
+    const QString url = Playerctl({QStringLiteral("metadata"), QStringLiteral("xesam:url")});
+    // QTemporaryDir would remove it through Qt's conversion, which misses it.
+    ::unlink(FileNameBytes(path).constData());
+    QCOMPARE(url, QStringLiteral("file://%1/caf%E9.wav").arg(folder_.path()));
 }
 
 void TestMpris::nothingLoadedNothingToControl()
