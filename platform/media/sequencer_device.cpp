@@ -6,7 +6,9 @@
 #include "platform/media/midi_file.h"
 #include "platform/media/sound_font.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 
 #include <atomic>
 #include <fluidsynth.h>
@@ -14,6 +16,9 @@
 #include <gst/app/gstappsrc.h>
 #include <gst/audio/audio.h>
 #include <malloc.h>
+#include <memory>
+#include <mutex>
+#include <utility>
 
 namespace {
 
@@ -31,6 +36,17 @@ void HoldInstpatch()
         reinterpret_cast<Init>(init)();
 }
 
+// Taking a borrowed soundfont back from a synthesizer leaves its channels
+// without instruments, which FluidSynth warns of once a channel, sixteen
+// lines for every MIDI file closed; every other warning is its own.
+thread_local bool returningFont = false;
+
+void Log(int level, const char* message, void* data)
+{
+    if (!returningFont)
+        fluid_default_log_function(level, message, data);
+}
+
 constexpr int Rate = 44100;
 // FluidSynth renders in blocks of 64 frames however many it is asked for, so
 // how the frames are asked for changes no sample; a buffer of 100 ms keeps
@@ -43,18 +59,15 @@ gint64 FramesAt(gint64 nanoseconds)
     return gint64(gst_util_uint64_scale_round(nanoseconds, Rate, GST_SECOND));
 }
 
-// FluidSynth's synthesizer and file player for one song. The source's
-// streaming thread renders with them; a seek, on the thread that seeks while
-// the streaming thread waits, only says where the next rendering starts.
-class Synthesizer {
+// A synthesizer of FluidSynth's, set up as GStreamer's own FluidSynth element
+// set it up, which is how MIDI has always sounded here.
+class Synth {
 public:
-    Synthesizer(MidiSong song, const QByteArray& soundFont)
-        : song_(std::move(song)), endFrame_(FramesAt(song_.lengthNs))
+    Synth()
     {
-        // As GStreamer's own FluidSynth element set it up, which is how MIDI
-        // has always sounded here.
-        static const bool instpatchHeld = (HoldInstpatch(), true);
-        Q_UNUSED(instpatchHeld);
+        static const bool prepared =
+            (HoldInstpatch(), fluid_set_log_function(FLUID_WARN, Log, nullptr), true);
+        Q_UNUSED(prepared);
         settings_ = new_fluid_settings();
         fluid_settings_setnum(settings_, "synth.sample-rate", Rate);
         synth_ = new_fluid_synth(settings_);
@@ -63,14 +76,111 @@ public:
         fluid_synth_set_interp_method(synth_, -1, FLUID_INTERP_4THORDER);
         fluid_synth_reverb_on(synth_, -1, TRUE);
         fluid_synth_chorus_on(synth_, -1, TRUE);
-        if (fluid_synth_sfload(synth_, soundFont.constData(), TRUE) == FLUID_FAILED) {
-            Release();
-            throw EMCIDeviceError(QStringLiteral("The General MIDI soundfont %1 could not be read")
-                                      .arg(QFile::decodeName(soundFont)));
+    }
+    ~Synth()
+    {
+        delete_fluid_synth(synth_);
+        delete_fluid_settings(settings_);
+    }
+    Synth(const Synth&) = delete;
+    Synth& operator=(const Synth&) = delete;
+
+    fluid_synth_t* Get() const { return synth_; }
+
+private:
+    fluid_settings_t* settings_;
+    fluid_synth_t* synth_;
+};
+
+// A soundfont as FluidSynth loaded it, held by a synthesizer of its own that
+// never plays: a synthesizer that plays a song borrows it.
+class LoadedSoundFont {
+public:
+    explicit LoadedSoundFont(const QString& font) : file_(Identity(font))
+    {
+        const int id = fluid_synth_sfload(holder_.Get(), QFile::encodeName(font).constData(), TRUE);
+        if (id == FLUID_FAILED)
+            throw EMCIDeviceError(
+                QStringLiteral("The General MIDI soundfont %1 could not be read").arg(font));
+        font_ = fluid_synth_get_sfont_by_id(holder_.Get(), id);
+    }
+
+    fluid_sfont_t* Font() const { return font_; }
+    // The same soundfont file, unchanged since it was loaded: Debian's
+    // default is a link that may come to name another font.
+    bool Holds(const QString& font) const { return Identity(font) == file_; }
+
+private:
+    static std::pair<QString, QDateTime> Identity(const QString& font)
+    {
+        const QFileInfo file(font);
+        return {file.canonicalFilePath(), file.lastModified()};
+    }
+
+    const std::pair<QString, QDateTime> file_;
+    Synth holder_;
+    fluid_sfont_t* font_ = nullptr;
+};
+
+// Loading the soundfont is most of what opening a MIDI file takes (about
+// 50 ms for a 6 MB font), which a play list of MIDI files would otherwise
+// spend as silence between every two entries. So the soundfont of the last
+// closed MIDI medium is kept loaded, and the next one with the same soundfont
+// borrows it. Each song still plays on a synthesizer made for it, so that it
+// sounds as it would from a fresh start, effects and all. What stays
+// resident is that one loaded font (about 11 MB for Debian's 6 MB TimGM6mb)
+// until another soundfont is loaded or the program ends. A font is lent to
+// one song at a time, and kept again only once no streaming thread can
+// render with it.
+class SpareSoundFont {
+public:
+    // The kept font if it is this one, else this one loaded.
+    static std::unique_ptr<LoadedSoundFont> Take(const QString& font)
+    {
+        std::unique_ptr<LoadedSoundFont> loaded;
+        {
+            const std::lock_guard lock(mutex_);
+            loaded = std::move(kept_);
         }
+        if (loaded && loaded->Holds(font))
+            return loaded;
+        loaded.reset(); // the other font leaves memory before this one comes in
+        return std::make_unique<LoadedSoundFont>(font);
+    }
+
+    static void Keep(std::unique_ptr<LoadedSoundFont> loaded)
+    {
+        const std::lock_guard lock(mutex_);
+        kept_ = std::move(loaded);
+    }
+
+private:
+    static inline std::mutex mutex_;
+    static inline std::unique_ptr<LoadedSoundFont> kept_;
+};
+
+// FluidSynth's synthesizer and file player for one song. The source's
+// streaming thread renders with them; a seek, on the thread that seeks while
+// the streaming thread waits, only says where the next rendering starts.
+class Synthesizer {
+public:
+    Synthesizer(MidiSong song, const QString& soundFont)
+        : song_(std::move(song)), endFrame_(FramesAt(song_.lengthNs)),
+          font_(SpareSoundFont::Take(soundFont))
+    {
+        fluid_synth_add_sfont(synth_, font_->Font());
         StartPlayer();
     }
-    ~Synthesizer() { Release(); }
+    // Runs as the source is finalized, when its streaming thread has stopped.
+    ~Synthesizer()
+    {
+        delete_fluid_player(player_);
+        returningFont = true;
+        fluid_synth_remove_sfont(synth_, font_->Font());
+        returningFont = false;
+        synthOwner_.reset(); // with the voices that still read the font
+        SpareSoundFont::Keep(std::move(font_));
+    }
     Synthesizer(const Synthesizer&) = delete;
     Synthesizer& operator=(const Synthesizer&) = delete;
 
@@ -97,14 +207,6 @@ private:
         player_ = new_fluid_player(synth_);
         fluid_player_add_mem(player_, song_.smf.constData(), song_.smf.size());
         fluid_player_play(player_);
-    }
-
-    void Release()
-    {
-        if (player_)
-            delete_fluid_player(player_);
-        delete_fluid_synth(synth_);
-        delete_fluid_settings(settings_);
     }
 
     // Runs on the source's streaming thread.
@@ -159,10 +261,11 @@ private:
     }
 
     MidiSong song_;
-    fluid_settings_t* settings_ = nullptr;
-    fluid_synth_t* synth_ = nullptr;
-    fluid_player_t* player_ = nullptr;
     const gint64 endFrame_;
+    std::unique_ptr<LoadedSoundFont> font_;
+    std::unique_ptr<Synth> synthOwner_ = std::make_unique<Synth>();
+    fluid_synth_t* const synth_ = synthOwner_->Get();
+    fluid_player_t* player_ = nullptr;
     gint64 frame_ = 0; // the next to render, from the song's start
     std::atomic<gint64> seekFrame_ = -1;
 };
@@ -193,8 +296,7 @@ GstElement* SequencerDevice::Build(const QString& fileName)
     if (const QString* error = std::get_if<QString>(&song))
         throw EMCIDeviceError(*error);
     knownLength_ = std::get<MidiSong>(song).lengthNs;
-    auto* synthesizer =
-        new Synthesizer(std::move(std::get<MidiSong>(song)), QFile::encodeName(font));
+    auto* synthesizer = new Synthesizer(std::move(std::get<MidiSong>(song)), font);
 
     GstElement* pipeline = gst_pipeline_new(nullptr);
     GstElement* source = gst_element_factory_make("appsrc", nullptr);
