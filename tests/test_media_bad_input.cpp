@@ -593,8 +593,9 @@ void TestMediaBadInput::missingElement_data()
         WriteDiscImage(f, "disc");
         return WriteFile(f, "Track01.cda", CdaBytes(1));
     };
-    QTest::newRow("the player of every file")
-        << QByteArray("playbin") << wav << false << dtAutoSelect;
+    QTest::newRow("the player of most files")
+        << QByteArray("playbin") << avi << false << dtAutoSelect;
+    QTest::newRow("the WAV parser") << QByteArray("wavparse") << wav << false << dtAutoSelect;
     QTest::newRow("a part of a sink named")
         << QByteArray("fakesink") << wav << false << dtAutoSelect;
     QTest::newRow("a part of the video window")

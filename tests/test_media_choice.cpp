@@ -7,6 +7,7 @@
 #include "platform/media/device_table.h"
 #include "platform/media/sound_font.h"
 #include "platform/media/wav_header.h"
+#include "tests/fixtures/bytes.h"
 #include "tests/fixtures/media_files.h"
 
 #include <QTemporaryDir>
@@ -87,26 +88,56 @@ void TestMediaChoice::cdaTrack()
     QCOMPARE(CdaTrackOf(path), track);
 }
 
+namespace {
+
+// The WAV with its format code replaced.
+QByteArray WithFormatCode(QByteArray wav, quint16 code)
+{
+    return wav.replace(20, 2, Le16(code));
+}
+
+// The WAV in WAVE_FORMAT_EXTENSIBLE's longer format chunk, whose GUID
+// starts with the samples' own format code.
+QByteArray Extensible(const QByteArray& wav, quint16 code)
+{
+    const QByteArray extension = Le16(22) + Le16(16) + Le32(4) + Le16(code)
+                                 + QByteArray::fromHex("000000001000800000aa00389b71");
+    return WithFormatCode(wav, 0xfffe).replace(16, 4, Le32(40)).insert(36, extension);
+}
+
+} // namespace
+
 void TestMediaChoice::wavLayout_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("blockAlign");
     QTest::addColumn<qint64>("dataBytes");
+    QTest::addColumn<bool>("plainSamples");
     const WavFormat mono{500, 8000, 1, 16};
     const WavFormat stereo{250, 44100, 2, 16};
     const WavFormat eightBit{300, 11025, 1, 8};
-    QTest::newRow("mono") << WavBytes(mono) << 2 << WavDataBytes(mono);
-    QTest::newRow("stereo") << WavBytes(stereo) << 4 << WavDataBytes(stereo);
-    QTest::newRow("8 bit") << WavBytes(eightBit) << 1 << WavDataBytes(eightBit);
-    QTest::newRow("truncated") << TruncatedWavBytes(stereo, 1000) << 4 << qint64(1000);
-    QTest::newRow("truncated mid-block") << TruncatedWavBytes(stereo, 1003) << 4 << qint64(1000);
-    QTest::newRow("lying sizes") << LyingSizesWavBytes(mono) << 2 << WavDataBytes(mono);
+    QTest::newRow("mono") << WavBytes(mono) << 2 << WavDataBytes(mono) << true;
+    QTest::newRow("stereo") << WavBytes(stereo) << 4 << WavDataBytes(stereo) << true;
+    QTest::newRow("8 bit") << WavBytes(eightBit) << 1 << WavDataBytes(eightBit) << true;
+    QTest::newRow("truncated") << TruncatedWavBytes(stereo, 1000) << 4 << qint64(1000) << true;
+    QTest::newRow("truncated mid-block")
+        << TruncatedWavBytes(stereo, 1003) << 4 << qint64(1000) << true;
+    QTest::newRow("lying sizes") << LyingSizesWavBytes(mono) << 2 << WavDataBytes(mono) << true;
     QByteArray streamed = WavBytes(mono);
     streamed.replace(40, 4, QByteArray(4, '\0')); // data size never filled in
-    QTest::newRow("data size left 0") << streamed << 2 << WavDataBytes(mono);
+    QTest::newRow("data size left 0") << streamed << 2 << WavDataBytes(mono) << true;
     QByteArray withList = WavBytes(mono);
     withList.insert(36, QByteArray("LIST\x05\0\0\0abcde\0", 14)); // odd size, padded
-    QTest::newRow("chunk before data") << withList << 2 << WavDataBytes(mono);
+    QTest::newRow("chunk before data") << withList << 2 << WavDataBytes(mono) << true;
+    // Which samples GStreamer's parser passes on as they are, and which need
+    // a decoder.
+    QTest::newRow("floating point")
+        << WithFormatCode(WavBytes(mono), 3) << 2 << WavDataBytes(mono) << true;
+    QTest::newRow("a-law") << WithFormatCode(WavBytes(mono), 6) << 2 << WavDataBytes(mono) << false;
+    QTest::newRow("extensible, integers")
+        << Extensible(WavBytes(mono), 1) << 2 << WavDataBytes(mono) << true;
+    QTest::newRow("extensible, mp3")
+        << Extensible(WavBytes(mono), 0x55) << 2 << WavDataBytes(mono) << false;
 }
 
 void TestMediaChoice::wavLayout()
@@ -114,10 +145,12 @@ void TestMediaChoice::wavLayout()
     QFETCH(QByteArray, bytes);
     QFETCH(int, blockAlign);
     QFETCH(qint64, dataBytes);
+    QFETCH(bool, plainSamples);
     const std::optional<WavLayout> layout = ParseWavHeader(bytes, bytes.size());
     QVERIFY(layout);
     QCOMPARE(layout->blockAlign, blockAlign);
     QCOMPARE(layout->dataBytes, dataBytes);
+    QCOMPARE(layout->plainSamples, plainSamples);
 }
 
 void TestMediaChoice::wavRefused_data()

@@ -33,21 +33,13 @@ GstElement* CdAudioDevice::Build(const QString& fileName)
     GstElement* pipeline = GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new(nullptr)));
     // Each element goes into the pipeline as it is made, so that the
     // pipeline takes with it whatever was made before a failure.
-    const auto add = [pipeline](GstElement* element) {
-        gst_bin_add(GST_BIN(pipeline), element);
-        return element;
-    };
     try {
-        GstElement* source = add(MakeElement("cdiocddasrc"));
+        GstElement* source = AddElement(pipeline, MakeElement("cdiocddasrc"));
         g_object_set(source, "device", QFile::encodeName(Drive()).constData(), nullptr);
         // Continuous mode plays on from track to track to the end of the
         // disc, as a CD player does, and counts time over the whole disc.
         gst_util_set_object_arg(G_OBJECT(source), "mode", "continuous");
-        GstElement* convert = add(MakeElement("audioconvert"));
-        GstElement* resample = add(MakeElement("audioresample"));
-        GstElement* sink = add(settings_.audioSink.isEmpty() ? MakeElement("autoaudiosink")
-                                                             : MakeSink(settings_.audioSink));
-        if (!gst_element_link_many(source, convert, resample, sink, nullptr))
+        if (!AddSoundOutput(pipeline, source, settings_.audioSink))
             RaiseMediaError(QStringLiteral("GStreamer cannot pass the CD's sound to the output"));
     } catch (...) {
         gst_object_unref(pipeline);

@@ -298,8 +298,9 @@ GstElement* SequencerDevice::Build(const QString& fileName)
     knownLength_ = std::get<MidiSong>(song).lengthNs;
     auto* synthesizer = new Synthesizer(std::move(std::get<MidiSong>(song)), font);
 
-    GstElement* pipeline = gst_pipeline_new(nullptr);
+    GstElement* pipeline = GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new(nullptr)));
     GstElement* source = gst_element_factory_make("appsrc", nullptr);
+    gst_bin_add(GST_BIN(pipeline), source);
     GstCaps* caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, GST_AUDIO_NE(F32),
                                         "rate", G_TYPE_INT, Rate, "channels", G_TYPE_INT, 2,
                                         "layout", G_TYPE_STRING, "interleaved", nullptr);
@@ -312,21 +313,13 @@ GstElement* SequencerDevice::Build(const QString& fileName)
     callbacks.seek_data = Synthesizer::SeekData;
     // The source owns the synthesizer: it renders until the source stops.
     gst_app_src_set_callbacks(GST_APP_SRC(source), &callbacks, synthesizer, Synthesizer::Delete);
-    GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
-    GstElement* resample = gst_element_factory_make("audioresample", nullptr);
-    GstElement* sink = nullptr;
     try {
-        sink = settings_.audioSink.isEmpty() ? gst_element_factory_make("autoaudiosink", nullptr)
-                                             : MakeSink(settings_.audioSink);
+        if (!AddSoundOutput(pipeline, source, settings_.audioSink))
+            RaiseMediaError(QStringLiteral("GStreamer cannot pass the sound to the output"));
     } catch (...) {
-        gst_object_unref(gst_object_ref_sink(pipeline));
-        gst_object_unref(gst_object_ref_sink(source));
-        gst_object_unref(gst_object_ref_sink(convert));
-        gst_object_unref(gst_object_ref_sink(resample));
+        gst_object_unref(pipeline);
         throw;
     }
-    gst_bin_add_many(GST_BIN(pipeline), source, convert, resample, sink, nullptr);
-    gst_element_link_many(source, convert, resample, sink, nullptr);
     return pipeline;
 }
 

@@ -32,6 +32,12 @@ std::optional<WavLayout> ParseWavHeader(QByteArrayView head, qint64 fileSize)
         if (id == "fmt ") {
             if (size < 16 || body + 16 > head.size())
                 return std::nullopt;
+            // WAVE_FORMAT_PCM and _IEEE_FLOAT, also as the subformat of
+            // WAVE_FORMAT_EXTENSIBLE, whose GUID starts with the same code.
+            quint16 tag = U16(head, body);
+            if (tag == 0xfffe && size >= 40 && body + 40 <= head.size())
+                tag = U16(head, body + 24);
+            layout.plainSamples = tag == 1 || tag == 3;
             layout.channels = U16(head, body + 2);
             layout.rate = int(qMin<quint32>(U32(head, body + 4), INT_MAX));
             layout.blockAlign = U16(head, body + 12);

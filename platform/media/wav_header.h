@@ -13,6 +13,9 @@ struct WavLayout {
     int blockAlign = 0;
     qint64 dataOffset = 0;
     qint64 dataBytes = 0; // whole blocks present in the file, whatever the header claims
+    // The samples are integers or floating point as they stand, which
+    // GStreamer's WAV parser hands on as they are: no decoder is needed.
+    bool plainSamples = false;
 };
 
 // Reads a WAV file's RIFF header from its first bytes, `fileSize` being the

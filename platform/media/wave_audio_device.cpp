@@ -40,10 +40,36 @@ GstElement* WaveAudioDevice::Build(const QString& fileName)
     QFile file;
     if (OpenRegularFile(file, FileName()))
         layout_ = ParseWavHeader(file.read(1 << 20), file.size());
+    if (layout_ && layout_->plainSamples)
+        return MakeParserPipeline(fileName);
     GstElement* playbin = MakePlaybin(fileName);
     if (PastParserLimit(layout_))
         g_signal_connect(playbin, "element-setup", G_CALLBACK(IgnoreHeaderLength), nullptr);
     return playbin;
+}
+
+// Samples that need no decoder go from the parser straight to the sound
+// output. A playbin would find the same parser by typefinding the file and
+// looking through every plug-in for what takes it, and put a queue of its
+// own before the output: some 9 ms of the 10 an opening took without a
+// sound server, which a play list spends as silence between two entries.
+GstElement* WaveAudioDevice::MakeParserPipeline(const QString& fileName) const
+{
+    FileUri(fileName); // says why a name is no file to read
+    GstElement* pipeline = GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new(nullptr)));
+    try {
+        GstElement* source = AddElement(pipeline, MakeElement("filesrc"));
+        g_object_set(source, "location", FileNameBytes(FileName()).constData(), nullptr);
+        GstElement* parser = AddElement(pipeline, MakeElement("wavparse"));
+        g_object_set(parser, "ignore-length", PastParserLimit(layout_), nullptr);
+        if (!gst_element_link(source, parser)
+            || !AddSoundOutput(pipeline, parser, settings_.audioSink))
+            RaiseMediaError(QStringLiteral("GStreamer cannot pass the sound to the output"));
+    } catch (...) {
+        gst_object_unref(pipeline);
+        throw;
+    }
+    return pipeline;
 }
 
 void WaveAudioDevice::Ready()

@@ -20,5 +20,9 @@ protected:
     gint64 ToNanoseconds(qint64 units) const override;
 
 private:
+    // The file parsed and played without playbin, for samples that need no
+    // decoder.
+    GstElement* MakeParserPipeline(const QString& fileName) const;
+
     std::optional<WavLayout> layout_;
 };
