@@ -248,19 +248,27 @@ void MediaPipeline::WaitForState()
 
 void MediaPipeline::Pause()
 {
-    if (target_ == GST_STATE_NULL) {
-        soundUnplayed_ = true;
+    const bool fromNothing = target_ == GST_STATE_NULL;
+    if (fromNothing) {
         start_ = 0;
         stop_ = -1;
     }
     target_ = GST_STATE_PAUSED;
     gst_element_set_state(pipeline_, GST_STATE_PAUSED);
     WaitForState();
+    if (fromNothing)
+        soundMadeAt_ = g_get_monotonic_time();
 }
 
 void MediaPipeline::Play()
 {
-    if (std::exchange(soundUnplayed_, false) && !ended_)
+    // Streams played the moment they were made start as late as they sat,
+    // which is sooner than new ones could come: PipeWire's pulse server takes
+    // 25-35 ms to make them, and a play list plays each entry as soon as it
+    // has opened, so renewing there would only widen the gap between entries.
+    constexpr gint64 FreshStreams = 5 * G_TIME_SPAN_MILLISECOND;
+    const gint64 madeAt = std::exchange(soundMadeAt_, 0);
+    if (madeAt != 0 && !ended_ && g_get_monotonic_time() - madeAt > FreshStreams)
         RenewSoundStreams();
     target_ = GST_STATE_PLAYING;
     gst_element_set_state(pipeline_, GST_STATE_PLAYING);

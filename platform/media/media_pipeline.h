@@ -78,9 +78,9 @@ private:
     GstElement* pipeline_;
     GstBus* bus_;
     GstState target_ = GST_STATE_NULL;
-    // The sound server's streams were made at the last preroll from nothing
-    // and have not played since.
-    bool soundUnplayed_ = false;
+    // When the last preroll from nothing made the sound server's streams, in
+    // monotonic microseconds, while they have not played since; else 0.
+    gint64 soundMadeAt_ = 0;
     // Where the last seek put the medium and told it to end: where a renewed
     // preroll goes back to.
     gint64 start_ = 0;
