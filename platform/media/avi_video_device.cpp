@@ -7,27 +7,27 @@ AviVideoDevice::AviVideoDevice(const DeviceSettings& settings) : PipelineDevice(
 
 void AviVideoDevice::Ready()
 {
-    if (rateNumerator_ == 0)
+    if (video_.rateNumerator == 0)
         format_ = tfMilliseconds;
 }
 
 bool AviVideoDevice::Speaks(TMPTimeFormats format) const
 {
-    return PipelineDevice::Speaks(format) || (format == tfFrames && rateNumerator_ > 0);
+    return PipelineDevice::Speaks(format) || (format == tfFrames && video_.rateNumerator > 0);
 }
 
 qint64 AviVideoDevice::ToUnits(gint64 nanoseconds) const
 {
     if (format_ != tfFrames)
         return PipelineDevice::ToUnits(nanoseconds);
-    return gst_util_uint64_scale_round(nanoseconds, rateNumerator_,
-                                       GST_SECOND * guint64(rateDenominator_));
+    return gst_util_uint64_scale_round(nanoseconds, video_.rateNumerator,
+                                       GST_SECOND * guint64(video_.rateDenominator));
 }
 
 gint64 AviVideoDevice::ToNanoseconds(qint64 units) const
 {
     if (format_ != tfFrames)
         return PipelineDevice::ToNanoseconds(units);
-    return gst_util_uint64_scale_round(units, GST_SECOND * guint64(rateDenominator_),
-                                       rateNumerator_);
+    return gst_util_uint64_scale_round(units, GST_SECOND * guint64(video_.rateDenominator),
+                                       video_.rateNumerator);
 }

@@ -115,7 +115,7 @@ MpegVideoDevice::MpegVideoDevice(const DeviceSettings& settings)
 
 GstElement* MpegVideoDevice::Build(const QString& fileName)
 {
-    GstElement* playbin = MakePlaybin(fileName);
+    GstElement* playbin = MakePlaybin(fileName, settings_);
     g_signal_connect(playbin, "deep-element-added", G_CALLBACK(WatchDemuxer), nullptr);
     return playbin;
 }
@@ -133,7 +133,7 @@ void MpegVideoDevice::Ready()
     const bool programStream = !demuxers.empty();
     const Ends ends = ReadEnds();
     gint64 length = programStream ? ProgramStreamLength(ends.head, ends.tail, ends.size,
-                                                        rateNumerator_ > 0 ? StepLength() : 0)
+                                                        video_.rateNumerator > 0 ? StepLength() : 0)
                                   : VideoStreamLength(ends.head, ends.tail, ends.size);
     if (length <= 0 && LengthNs() <= 0)
         length = ScanLength();

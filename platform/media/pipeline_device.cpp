@@ -26,8 +26,8 @@ PipelineDevice::~PipelineDevice()
     if (pipeline_)
         pipeline_->Shutdown();
     pipeline_.reset(); // no frame arrives after this
-    if (video_)
-        video_->Withdraw();
+    if (videoOutput_)
+        videoOutput_->Withdraw();
 }
 
 void PipelineDevice::Refresh()
@@ -49,7 +49,9 @@ void PipelineDevice::Open(const QString& fileName)
         throw EMCIDeviceError(shortage);
     pipeline_ = std::make_unique<MediaPipeline>(Build(fileName));
     pipeline_->Pause();
-    ReadVideoStream();
+    video_ = ProbeVideoStream(pipeline_->Element());
+    if (video_.present && settings_.videoSink.isEmpty())
+        videoOutput_ = settings_.videoOutput;
     Ready();
     if (const QString shortage = DescriptorShortage(); !shortage.isEmpty())
         throw EMCIDeviceError(shortage);
@@ -57,63 +59,11 @@ void PipelineDevice::Open(const QString& fileName)
         throw EMCIDeviceError(QStringLiteral("The medium holds nothing to play"));
 }
 
-void PipelineDevice::ReadVideoStream()
-{
-    // Only a playbin tells its video stream; other pipelines carry sound.
-    GstElement* element = pipeline_->Element();
-    if (!g_signal_lookup("get-video-pad", G_OBJECT_TYPE(element)))
-        return;
-    GstPad* pad = nullptr;
-    g_signal_emit_by_name(element, "get-video-pad", 0, &pad);
-    if (!pad)
-        return;
-    if (settings_.videoSink.isEmpty())
-        video_ = settings_.videoOutput;
-    if (GstCaps* caps = gst_pad_get_current_caps(pad)) {
-        gst_structure_get_fraction(gst_caps_get_structure(caps, 0), "framerate", &rateNumerator_,
-                                   &rateDenominator_);
-        gst_caps_unref(caps);
-    }
-    gst_object_unref(pad);
-    // A variable frame rate is given as 0/1.
-    if (rateNumerator_ <= 0 || rateDenominator_ <= 0) {
-        rateNumerator_ = 0;
-        rateDenominator_ = 1;
-    }
-}
-
 gint64 PipelineDevice::StepLength() const
 {
-    if (rateNumerator_ == 0)
+    if (video_.rateNumerator == 0)
         return GST_SECOND;
-    return gst_util_uint64_scale_round(GST_SECOND, rateDenominator_, rateNumerator_);
-}
-
-GstElement* PipelineDevice::MakePlaybin(const QString& fileName) const
-{
-    const QByteArray uri = FileUri(fileName);
-    GstElement* playbin = GST_ELEMENT(gst_object_ref_sink(MakeElement("playbin")));
-    g_object_set(playbin, "uri", uri.constData(), nullptr);
-    // The player sets no volume, and GStreamer 1.22's playbin never frees the
-    // volume element it adds for one.
-    GParamSpec* flags = g_object_class_find_property(G_OBJECT_GET_CLASS(playbin), "flags");
-    const GFlagsValue* softVolume =
-        g_flags_get_value_by_nick(G_PARAM_SPEC_FLAGS(flags)->flags_class, "soft-volume");
-    guint playFlags = 0;
-    g_object_get(playbin, "flags", &playFlags, nullptr);
-    g_object_set(playbin, "flags", playFlags & ~softVolume->value, nullptr);
-    try {
-        if (!settings_.audioSink.isEmpty())
-            g_object_set(playbin, "audio-sink", MakeSink(settings_.audioSink), nullptr);
-        if (!settings_.videoSink.isEmpty())
-            g_object_set(playbin, "video-sink", MakeSink(settings_.videoSink), nullptr);
-        else if (settings_.videoOutput)
-            g_object_set(playbin, "video-sink", settings_.videoOutput->MakeSink(), nullptr);
-    } catch (...) {
-        gst_object_unref(playbin);
-        throw;
-    }
-    return playbin;
+    return gst_util_uint64_scale_round(GST_SECOND, video_.rateDenominator, video_.rateNumerator);
 }
 
 void PipelineDevice::Play()
@@ -121,8 +71,8 @@ void PipelineDevice::Play()
     Forget();
     paused_ = false;
     pipeline_->Play();
-    if (video_)
-        video_->ShowPlaying(fileName_);
+    if (videoOutput_)
+        videoOutput_->ShowPlaying(fileName_);
 }
 
 void PipelineDevice::Pause()
@@ -130,8 +80,8 @@ void PipelineDevice::Pause()
     Forget();
     pipeline_->Pause();
     paused_ = true;
-    if (video_)
-        video_->ShowResting();
+    if (videoOutput_)
+        videoOutput_->ShowResting();
 }
 
 void PipelineDevice::Stop()
@@ -139,8 +89,8 @@ void PipelineDevice::Stop()
     Forget();
     pipeline_->Pause();
     paused_ = false;
-    if (video_)
-        video_->ShowResting();
+    if (videoOutput_)
+        videoOutput_->ShowResting();
 }
 
 void PipelineDevice::Seek(qint64 position)
@@ -180,8 +130,8 @@ TMPModes PipelineDevice::Mode()
 {
     Refresh();
     if (!pipeline_->Failure().isEmpty() || pipeline_->Ended()) {
-        if (video_)
-            video_->ShowResting();
+        if (videoOutput_)
+            videoOutput_->ShowResting();
         return mpStopped;
     }
     if (pipeline_->Playing())

@@ -4,6 +4,7 @@
 #include "platform/media/gst_helpers.h"
 #include "platform/media/media_device.h"
 #include "platform/media/media_pipeline.h"
+#include "platform/media/playbin.h"
 
 #include <QObject>
 
@@ -35,7 +36,7 @@ protected:
 
     // The pipeline for the medium, not yet started: a playbin unless the
     // kind needs more.
-    virtual GstElement* Build(const QString& fileName) { return MakePlaybin(fileName); }
+    virtual GstElement* Build(const QString& fileName) { return MakePlaybin(fileName, settings_); }
     // Called once the medium is ready (prerolled).
     virtual void Ready() {}
     // The kind's own time format besides milliseconds, and conversions.
@@ -45,9 +46,6 @@ protected:
     // How far Step and Back move: a frame of a video, a second of anything
     // else.
     gint64 StepLength() const;
-
-    // A playbin for the file, with the sinks the settings name.
-    GstElement* MakePlaybin(const QString& fileName) const;
 
     MediaPipeline& Pipeline() { return *pipeline_; }
     // The medium's file as it was named at opening, made absolute.
@@ -71,14 +69,10 @@ protected:
     // Where every seek tells the medium to end, for a medium GStreamer would
     // play past its end; -1 for the medium's own end.
     gint64 mediumEnd_ = -1;
-    // The video's frames a rateDenominator_ seconds; 0 for a medium without
-    // pictures.
-    int rateNumerator_ = 0;
-    int rateDenominator_ = 1;
+    // What the medium told of its video stream once it was ready.
+    VideoStream video_;
 
 private:
-    // What the device learns of the medium's video stream, if it has one.
-    void ReadVideoStream();
     // GStreamer tells of an end, an error or a new length on its bus and
     // nowhere else. The monitor asks for mode, position and length several
     // times in one tick; so the bus is read and the position asked once until
@@ -95,7 +89,7 @@ private:
     gint64 lastPosition_ = 0;
     bool paused_ = false;
     // Where the video shows: the player's window, unless a sink was named.
-    VideoOutput* video_ = nullptr;
+    VideoOutput* videoOutput_ = nullptr;
     QMetaObject::Connection awake_; // forgets at every turn of the event loop
     bool current_ = false;          // the bus was read since
     bool positionAsked_ = false;    // and lastPosition_ asked since

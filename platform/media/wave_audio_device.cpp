@@ -42,7 +42,7 @@ GstElement* WaveAudioDevice::Build(const QString& fileName)
         layout_ = ParseWavHeader(file.read(1 << 20), file.size());
     if (layout_ && layout_->plainSamples)
         return MakeParserPipeline(fileName);
-    GstElement* playbin = MakePlaybin(fileName);
+    GstElement* playbin = MakePlaybin(fileName, settings_);
     if (PastParserLimit(layout_))
         g_signal_connect(playbin, "element-setup", G_CALLBACK(IgnoreHeaderLength), nullptr);
     return playbin;
