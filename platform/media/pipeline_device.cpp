@@ -5,21 +5,14 @@
 #include "platform/base/file_name.h"
 #include "platform/media/video_output.h"
 
-#include <QAbstractEventDispatcher>
-
 PipelineDevice::PipelineDevice(const DeviceSettings& settings, TMPTimeFormats format)
     : settings_(settings), format_(format)
 {
     InitGStreamer();
-    // Without an event loop nothing is held: every question asks GStreamer.
-    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
-        awake_ =
-            QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [this] { Forget(); });
 }
 
 PipelineDevice::~PipelineDevice()
 {
-    QObject::disconnect(awake_);
     // GStreamer's threads call the device back, and through it its pipeline,
     // until the pipeline is down: the pipeline must be there while it goes
     // down, not only once reset() has let go of it.
@@ -32,11 +25,8 @@ PipelineDevice::~PipelineDevice()
 
 void PipelineDevice::Refresh()
 {
-    if (current_)
-        return;
-    pipeline_->Drain();
-    current_ = bool(awake_);
-    positionAsked_ = false;
+    if (turn_.Stale(TurnCache::Bus))
+        pipeline_->Drain();
 }
 
 void PipelineDevice::Open(const QString& fileName)
@@ -68,7 +58,7 @@ gint64 PipelineDevice::StepLength() const
 
 void PipelineDevice::Play()
 {
-    Forget();
+    turn_.Forget();
     paused_ = false;
     pipeline_->Play();
     if (videoOutput_)
@@ -77,7 +67,7 @@ void PipelineDevice::Play()
 
 void PipelineDevice::Pause()
 {
-    Forget();
+    turn_.Forget();
     pipeline_->Pause();
     paused_ = true;
     if (videoOutput_)
@@ -86,7 +76,7 @@ void PipelineDevice::Pause()
 
 void PipelineDevice::Stop()
 {
-    Forget();
+    turn_.Forget();
     pipeline_->Pause();
     paused_ = false;
     if (videoOutput_)
@@ -100,7 +90,7 @@ void PipelineDevice::Seek(qint64 position)
 
 void PipelineDevice::SeekNs(gint64 nanoseconds, bool keepPlaying)
 {
-    Forget();
+    turn_.Forget();
     const gint64 length = LengthNs();
     const bool playing = keepPlaying && pipeline_->Playing() && !pipeline_->Ended();
     if (!playing)
@@ -158,9 +148,8 @@ QString PipelineDevice::Failure()
 
 void PipelineDevice::AskPosition()
 {
-    if (positionAsked_)
+    if (!turn_.Stale(TurnCache::Position))
         return;
-    positionAsked_ = current_;
     if (const gint64 position = pipeline_->Position(); position >= 0) {
         lastPosition_ = qMax<gint64>(0, position - mediumStart_);
         // A position past GStreamer's duration shows that it guessed the

@@ -5,8 +5,7 @@
 #include "platform/media/media_device.h"
 #include "platform/media/media_pipeline.h"
 #include "platform/media/playbin.h"
-
-#include <QObject>
+#include "platform/media/turn_cache.h"
 
 #include <memory>
 
@@ -73,13 +72,8 @@ protected:
     VideoStream video_;
 
 private:
-    // GStreamer tells of an end, an error or a new length on its bus and
-    // nowhere else. The monitor asks for mode, position and length several
-    // times in one tick; so the bus is read and the position asked once until
-    // the event loop has run again or a command has moved the medium, and
-    // the answers in between come from what they told.
+    // Reads the bus once a turn of the event loop (TurnCache).
     void Refresh();
-    void Forget() { current_ = false; }
     // Asks GStreamer for the position once a turn of the event loop.
     void AskPosition();
 
@@ -90,7 +84,5 @@ private:
     bool paused_ = false;
     // Where the video shows: the player's window, unless a sink was named.
     VideoOutput* videoOutput_ = nullptr;
-    QMetaObject::Connection awake_; // forgets at every turn of the event loop
-    bool current_ = false;          // the bus was read since
-    bool positionAsked_ = false;    // and lastPosition_ asked since
+    TurnCache turn_;
 };
