@@ -7,27 +7,27 @@ AviVideoDevice::AviVideoDevice(const DeviceSettings& settings) : PipelineDevice(
 
 void AviVideoDevice::Ready()
 {
-    if (video_.rateNumerator == 0)
-        format_ = tfMilliseconds;
+    if (Video().rateNumerator == 0)
+        SetTimeFormat(tfMilliseconds);
 }
 
 bool AviVideoDevice::Speaks(TMPTimeFormats format) const
 {
-    return PipelineDevice::Speaks(format) || (format == tfFrames && video_.rateNumerator > 0);
+    return PipelineDevice::Speaks(format) || (format == tfFrames && Video().rateNumerator > 0);
 }
 
 qint64 AviVideoDevice::ToUnits(gint64 nanoseconds) const
 {
-    if (format_ != tfFrames)
+    if (TimeFormat() != tfFrames)
         return PipelineDevice::ToUnits(nanoseconds);
-    return gst_util_uint64_scale_round(nanoseconds, video_.rateNumerator,
-                                       GST_SECOND * guint64(video_.rateDenominator));
+    return gst_util_uint64_scale_round(nanoseconds, Video().rateNumerator,
+                                       GST_SECOND * guint64(Video().rateDenominator));
 }
 
 gint64 AviVideoDevice::ToNanoseconds(qint64 units) const
 {
-    if (format_ != tfFrames)
+    if (TimeFormat() != tfFrames)
         return PipelineDevice::ToNanoseconds(units);
-    return gst_util_uint64_scale_round(units, GST_SECOND * guint64(video_.rateDenominator),
-                                       video_.rateNumerator);
+    return gst_util_uint64_scale_round(units, GST_SECOND * guint64(Video().rateDenominator),
+                                       Video().rateNumerator);
 }

@@ -24,7 +24,7 @@ CdAudioDevice::CdAudioDevice(const DeviceSettings& settings) : PipelineDevice(se
 
 QString CdAudioDevice::Drive() const
 {
-    return settings_.cdDevice.isEmpty() ? QStringLiteral("/dev/cdrom") : settings_.cdDevice;
+    return Settings().cdDevice.isEmpty() ? QStringLiteral("/dev/cdrom") : Settings().cdDevice;
 }
 
 GstElement* CdAudioDevice::Build(const QString& fileName)
@@ -39,7 +39,7 @@ GstElement* CdAudioDevice::Build(const QString& fileName)
         // Continuous mode plays on from track to track to the end of the
         // disc, as a CD player does, and counts time over the whole disc.
         gst_util_set_object_arg(G_OBJECT(source), "mode", "continuous");
-        if (!AddSoundOutput(pipeline, source, settings_.audioSink))
+        if (!AddSoundOutput(pipeline, source, Settings().audioSink))
             RaiseMediaError(QStringLiteral("GStreamer cannot pass the CD's sound to the output"));
     } catch (...) {
         gst_object_unref(pipeline);
@@ -64,7 +64,7 @@ void CdAudioDevice::Ready()
     }
     if (tracks_.isEmpty())
         throw EMCIDeviceError(QStringLiteral("The disc has no audio tracks"));
-    knownLength_ = tracks_.last().stop;
+    SetKnownLength(tracks_.last().stop);
     SeekNs(tracks_[qBound(1, firstTrack_, int(tracks_.size())) - 1].start);
 }
 
@@ -83,7 +83,7 @@ int CdAudioDevice::TrackAt(gint64 nanoseconds) const
 
 qint64 CdAudioDevice::ToUnits(gint64 nanoseconds) const
 {
-    if (format_ != tfTMSF)
+    if (TimeFormat() != tfTMSF)
         return PipelineDevice::ToUnits(nanoseconds);
     const int track = TrackAt(nanoseconds);
     return TmsfPosition::InTrack(track + 1, (nanoseconds - tracks_[track].start) / CdFrame).Pack();
@@ -91,7 +91,7 @@ qint64 CdAudioDevice::ToUnits(gint64 nanoseconds) const
 
 gint64 CdAudioDevice::ToNanoseconds(qint64 units) const
 {
-    if (format_ != tfTMSF)
+    if (TimeFormat() != tfTMSF)
         return PipelineDevice::ToNanoseconds(units);
     const TmsfPosition position = TmsfPosition::Unpack(units);
     const int track = qBound(1, position.track, int(tracks_.size())) - 1;
@@ -100,7 +100,7 @@ gint64 CdAudioDevice::ToNanoseconds(qint64 units) const
 
 void CdAudioDevice::Previous()
 {
-    if (format_ != tfTMSF)
+    if (TimeFormat() != tfTMSF)
         return PipelineDevice::Previous();
     // Within a track's first second, "previous" means the track before it.
     const gint64 position = PositionNs();
@@ -112,7 +112,7 @@ void CdAudioDevice::Previous()
 
 void CdAudioDevice::Next()
 {
-    if (format_ != tfTMSF)
+    if (TimeFormat() != tfTMSF)
         return PipelineDevice::Next();
     const int track = TrackAt(PositionNs());
     SeekNs(tracks_[qMin(track + 1, int(tracks_.size()) - 1)].start, true);

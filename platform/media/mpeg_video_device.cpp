@@ -115,7 +115,7 @@ MpegVideoDevice::MpegVideoDevice(const DeviceSettings& settings)
 
 GstElement* MpegVideoDevice::Build(const QString& fileName)
 {
-    GstElement* playbin = MakePlaybin(fileName, settings_);
+    GstElement* playbin = MakePlaybin(fileName, Settings());
     g_signal_connect(playbin, "deep-element-added", G_CALLBACK(WatchDemuxer), nullptr);
     return playbin;
 }
@@ -132,13 +132,14 @@ void MpegVideoDevice::Ready()
         });
     const bool programStream = !demuxers.empty();
     const Ends ends = ReadEnds();
-    gint64 length = programStream ? ProgramStreamLength(ends.head, ends.tail, ends.size,
-                                                        video_.rateNumerator > 0 ? StepLength() : 0)
-                                  : VideoStreamLength(ends.head, ends.tail, ends.size);
+    gint64 length = programStream
+                        ? ProgramStreamLength(ends.head, ends.tail, ends.size,
+                                              Video().rateNumerator > 0 ? StepLength() : 0)
+                        : VideoStreamLength(ends.head, ends.tail, ends.size);
     if (length <= 0 && LengthNs() <= 0)
         length = ScanLength();
     if (length > 0)
-        streamLength_ = length;
+        SetStreamLength(length);
     // Positions count from the first picture or sound. GStreamer counts a
     // program stream's time from its clock, which on authored discs starts
     // before the first picture, and takes for its start the first time stamp
@@ -151,7 +152,7 @@ void MpegVideoDevice::Ready()
         gst_object_unref(demuxer);
     }
     if (start >= 0) {
-        mediumStart_ = start;
+        SetMediumStart(start);
         if (Pipeline().Position() != start)
             SeekNs(0);
     }

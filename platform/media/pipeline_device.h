@@ -54,22 +54,24 @@ protected:
     // Moves there and waits; a playing medium goes on playing when `keepPlaying`.
     void SeekNs(gint64 nanoseconds, bool keepPlaying = false);
 
-    const DeviceSettings settings_;
-    TMPTimeFormats format_;
-    // What the device learned of the medium's length beyond GStreamer's figure.
-    gint64 knownLength_ = -1;
+    const DeviceSettings& Settings() const { return settings_; }
+    // What the medium told of its video stream once it was ready.
+    const VideoStream& Video() const { return video_; }
+
+    // What the kind learns of its medium beyond GStreamer's figures, as it
+    // builds the pipeline or once the medium is ready.
+    // The medium is at least this long, where GStreamer may guess it short.
+    void SetKnownLength(gint64 nanoseconds) { knownLength_ = nanoseconds; }
     // The medium's length as its own stream tells it, where GStreamer's is an
-    // estimate: when known, the length, and the position stops there.
-    gint64 streamLength_ = -1;
+    // estimate: the length, and the position stops there.
+    void SetStreamLength(gint64 nanoseconds) { streamLength_ = nanoseconds; }
     // Where the medium's first picture or sound stands in GStreamer's time,
     // for a medium whose time stamps start later than 0: positions and seeks
     // count from there.
-    gint64 mediumStart_ = 0;
+    void SetMediumStart(gint64 nanoseconds) { mediumStart_ = nanoseconds; }
     // Where every seek tells the medium to end, for a medium GStreamer would
-    // play past its end; -1 for the medium's own end.
-    gint64 mediumEnd_ = -1;
-    // What the medium told of its video stream once it was ready.
-    VideoStream video_;
+    // play past its end.
+    void SetMediumEnd(gint64 nanoseconds) { mediumEnd_ = nanoseconds; }
 
 private:
     // Reads the bus once a turn of the event loop (TurnCache).
@@ -77,6 +79,13 @@ private:
     // Asks GStreamer for the position once a turn of the event loop.
     void AskPosition();
 
+    const DeviceSettings settings_;
+    TMPTimeFormats format_;
+    gint64 knownLength_ = -1;  // -1 while only GStreamer's figure is known
+    gint64 streamLength_ = -1; // -1 when the stream tells none
+    gint64 mediumStart_ = 0;
+    gint64 mediumEnd_ = -1; // -1 for the medium's own end
+    VideoStream video_;
     std::unique_ptr<MediaPipeline> pipeline_;
     QString fileName_;
     qint64 fileSize_ = -1; // at opening; -1 when the name is no regular file

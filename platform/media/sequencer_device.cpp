@@ -282,8 +282,8 @@ GstElement* SequencerDevice::Build(const QString& fileName)
     // Without a soundfont FluidSynth plays silence and calls that a success;
     // say so instead.
     const QString font =
-        FindSoundFont(settings_.soundFontFolders.isEmpty() ? SystemSoundFontFolders()
-                                                           : settings_.soundFontFolders);
+        FindSoundFont(Settings().soundFontFolders.isEmpty() ? SystemSoundFontFolders()
+                                                            : Settings().soundFontFolders);
     if (font.isEmpty())
         RaiseMediaError(QStringLiteral(
             "No General MIDI soundfont is installed; install the package timgm6mb-soundfont "
@@ -295,7 +295,8 @@ GstElement* SequencerDevice::Build(const QString& fileName)
     std::variant<MidiSong, QString> song = ReadMidiFile(file.readAll());
     if (const QString* error = std::get_if<QString>(&song))
         throw EMCIDeviceError(*error);
-    knownLength_ = std::get<MidiSong>(song).lengthNs;
+    const gint64 length = std::get<MidiSong>(song).lengthNs;
+    SetKnownLength(length);
     auto* synthesizer = new Synthesizer(std::move(std::get<MidiSong>(song)), font);
 
     GstElement* pipeline = GST_ELEMENT(gst_object_ref_sink(gst_pipeline_new(nullptr)));
@@ -307,14 +308,14 @@ GstElement* SequencerDevice::Build(const QString& fileName)
     g_object_set(source, "caps", caps, "format", GST_FORMAT_TIME, nullptr);
     gst_caps_unref(caps);
     gst_app_src_set_stream_type(GST_APP_SRC(source), GST_APP_STREAM_TYPE_SEEKABLE);
-    gst_app_src_set_duration(GST_APP_SRC(source), knownLength_);
+    gst_app_src_set_duration(GST_APP_SRC(source), length);
     GstAppSrcCallbacks callbacks = {};
     callbacks.need_data = Synthesizer::NeedData;
     callbacks.seek_data = Synthesizer::SeekData;
     // The source owns the synthesizer: it renders until the source stops.
     gst_app_src_set_callbacks(GST_APP_SRC(source), &callbacks, synthesizer, Synthesizer::Delete);
     try {
-        if (!AddSoundOutput(pipeline, source, settings_.audioSink))
+        if (!AddSoundOutput(pipeline, source, Settings().audioSink))
             RaiseMediaError(QStringLiteral("GStreamer cannot pass the sound to the output"));
     } catch (...) {
         gst_object_unref(pipeline);

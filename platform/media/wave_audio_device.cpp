@@ -42,7 +42,7 @@ GstElement* WaveAudioDevice::Build(const QString& fileName)
         layout_ = ParseWavHeader(file.read(1 << 20), file.size());
     if (layout_ && layout_->plainSamples)
         return MakeParserPipeline(fileName);
-    GstElement* playbin = MakePlaybin(fileName, settings_);
+    GstElement* playbin = MakePlaybin(fileName, Settings());
     if (PastParserLimit(layout_))
         g_signal_connect(playbin, "element-setup", G_CALLBACK(IgnoreHeaderLength), nullptr);
     return playbin;
@@ -63,7 +63,7 @@ GstElement* WaveAudioDevice::MakeParserPipeline(const QString& fileName) const
         GstElement* parser = AddElement(pipeline, MakeElement("wavparse"));
         g_object_set(parser, "ignore-length", PastParserLimit(layout_), nullptr);
         if (!gst_element_link(source, parser)
-            || !AddSoundOutput(pipeline, parser, settings_.audioSink))
+            || !AddSoundOutput(pipeline, parser, Settings().audioSink))
             RaiseMediaError(QStringLiteral("GStreamer cannot pass the sound to the output"));
     } catch (...) {
         gst_object_unref(pipeline);
@@ -76,8 +76,10 @@ void WaveAudioDevice::Ready()
 {
     if (!PastParserLimit(layout_))
         return;
-    knownLength_ = mediumEnd_ =
+    const gint64 length =
         gst_util_uint64_scale(layout_->dataBytes / layout_->blockAlign, GST_SECOND, layout_->rate);
+    SetKnownLength(length);
+    SetMediumEnd(length);
     // Unmoved, the parser would go on to play the chunks after the sound.
     SeekNs(0);
 }
@@ -89,12 +91,12 @@ bool WaveAudioDevice::Speaks(TMPTimeFormats format) const
 qint64 WaveAudioDevice::Length()
 {
     // What is really there, also when the header claims more.
-    return format_ == tfBytes ? layout_->dataBytes : PipelineDevice::Length();
+    return TimeFormat() == tfBytes ? layout_->dataBytes : PipelineDevice::Length();
 }
 
 qint64 WaveAudioDevice::ToUnits(gint64 nanoseconds) const
 {
-    if (format_ != tfBytes)
+    if (TimeFormat() != tfBytes)
         return PipelineDevice::ToUnits(nanoseconds);
     const qint64 frames = gst_util_uint64_scale_round(nanoseconds, layout_->rate, GST_SECOND);
     return qMin(frames * layout_->blockAlign, layout_->dataBytes);
@@ -102,7 +104,7 @@ qint64 WaveAudioDevice::ToUnits(gint64 nanoseconds) const
 
 gint64 WaveAudioDevice::ToNanoseconds(qint64 units) const
 {
-    if (format_ != tfBytes)
+    if (TimeFormat() != tfBytes)
         return PipelineDevice::ToNanoseconds(units);
     return gst_util_uint64_scale_round(units / layout_->blockAlign, GST_SECOND, layout_->rate);
 }
