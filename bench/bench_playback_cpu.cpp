@@ -78,6 +78,7 @@ int PlayInControl(const QString& file, const QString& sink, int intervalMs,
     player.Play();
     QTimer monitor;
     QObject::connect(&monitor, &QTimer::timeout, [&] {
+        player.UpdateVideoWindow();
         if (player.Mode() == mpPlaying) {
             player.SetTimeFormat(tfBytes);
             player.Position();

@@ -42,6 +42,7 @@ void TForm1::Timer1Timer()
     if (monitoring && !Timer1->isActive())
         return;
     RepeatSnapshot = ContBtn->Down();
+    MediaPlayer1->UpdateVideoWindow();
     if (MediaPlayer1->Mode() == mpPlaying)
         ShowPlayingPosition();
     if (MediaPlayer1->Mode() == mpStopped)

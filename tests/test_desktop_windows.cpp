@@ -6,6 +6,7 @@
 // manager.
 #include "app/form1.h"
 #include "open_files/form2.h"
+#include "platform/controls/image_button.h"
 #include "platform/player/media_player.h"
 #include "platform/player/video_window.h"
 #include "platform/window/application.h"
@@ -130,6 +131,7 @@ private slots:
     void windowsBelongToTheMainWindow();
     void closingTheVideoWindowStopsItUntilThenextPlay();
     void screenSaverComesBackWhenThePlayerGoes();
+    void screenSaverComesBackWhenTheVideoEnds();
     void minimizeAndRestoreKeepThePlace();
 
 private:
@@ -369,6 +371,22 @@ void TestDesktopWindows::screenSaverComesBackWhenThePlayerGoes()
     QCOMPARE(screenSaver_->Held(), held + 1);
     player.reset(); // as at the program's end
     QCOMPARE(screenSaver_->Held(), held);
+}
+
+void TestDesktopWindows::screenSaverComesBackWhenTheVideoEnds()
+{
+    TForm1& form1 = windows_->form1;
+    const int held = screenSaver_->Held();
+    form1.MediaPlayer1->SetFileName(WriteAvi(folder_.path(), QStringLiteral("Short.avi")));
+    form1.MediaPlayer1->Open();
+    form1.PlayBtnClick();
+    QCOMPARE(screenSaver_->Held(), held + 1);
+    // Only the monitor follows the video to its end; the window stays with
+    // its last picture until the medium is closed.
+    QTRY_VERIFY_WITH_TIMEOUT(!form1.PlayBtn->Down(), 10000);
+    QTRY_COMPARE(screenSaver_->Held(), held);
+    QVERIFY(form1.MediaPlayer1->findChild<TVideoWindow*>()->isVisible());
+    form1.MediaPlayer1->Close();
 }
 
 void TestDesktopWindows::minimizeAndRestoreKeepThePlace()

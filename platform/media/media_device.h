@@ -52,4 +52,9 @@ public:
     // while playing, a video window closed), in the device's words; empty
     // while all is well. A failed device reports itself stopped.
     virtual QString Failure() { return {}; }
+
+    // The monitor's tick: a video that played to its end or failed since the
+    // last command stands still, and the screen saver may come back. Mode and
+    // the other queries only answer.
+    virtual void UpdateVideoWindow() {}
 };

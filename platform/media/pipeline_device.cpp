@@ -119,14 +119,23 @@ void PipelineDevice::Eject()
 TMPModes PipelineDevice::Mode()
 {
     Refresh();
-    if (!pipeline_->Failure().isEmpty() || pipeline_->Ended()) {
-        if (videoOutput_)
-            videoOutput_->ShowResting();
+    if (StoppedByItself())
         return mpStopped;
-    }
     if (pipeline_->Playing())
         return mpPlaying;
     return paused_ ? mpPaused : mpStopped;
+}
+
+bool PipelineDevice::StoppedByItself() const
+{
+    return !pipeline_->Failure().isEmpty() || pipeline_->Ended();
+}
+
+void PipelineDevice::UpdateVideoWindow()
+{
+    Refresh();
+    if (videoOutput_ && StoppedByItself())
+        videoOutput_->ShowResting();
 }
 
 QString PipelineDevice::Failure()

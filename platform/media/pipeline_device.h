@@ -29,6 +29,7 @@ public:
     void Step(int direction) override;
     void Eject() override;
     QString Failure() override;
+    void UpdateVideoWindow() override;
 
 protected:
     PipelineDevice(const DeviceSettings& settings, TMPTimeFormats format);
@@ -78,6 +79,8 @@ private:
     void Refresh();
     // Asks GStreamer for the position once a turn of the event loop.
     void AskPosition();
+    // The medium played to its end or failed, as the bus last told.
+    bool StoppedByItself() const;
 
     const DeviceSettings settings_;
     TMPTimeFormats format_;

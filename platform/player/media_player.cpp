@@ -123,6 +123,12 @@ TMPModes TMediaPlayer::Mode()
     return device_ ? device_->Mode() : mpNotReady;
 }
 
+void TMediaPlayer::UpdateVideoWindow()
+{
+    if (device_)
+        device_->UpdateVideoWindow();
+}
+
 qint64 TMediaPlayer::Position()
 {
     return device_ ? device_->Position() : 0;

@@ -58,6 +58,10 @@ public:
     void SetPosition(qint64 position); // seeks and waits; the device is stopped afterwards
     qint64 Length();
     TMPTimeFormats TimeFormat();
+    // The monitor asks this at each tick, since the player tells of no end:
+    // a video that has played to its end or failed lets the screen saver
+    // come back.
+    void UpdateVideoWindow();
     void SetTimeFormat(TMPTimeFormats format); // a refusal is silent
 
     // The position and length in milliseconds whatever the time format, for
