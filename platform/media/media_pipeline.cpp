@@ -2,10 +2,10 @@
 #include "platform/media/media_pipeline.h"
 
 #include "platform/base/errors.h"
+#include "platform/media/autoplug_guard.h"
 #include "platform/media/gst_helpers.h"
 
 #include <algorithm>
-#include <cstring>
 #include <gst/audio/gstaudiobasesink.h>
 #include <gst/pbutils/pbutils.h>
 
@@ -15,7 +15,7 @@ MediaPipeline::MediaPipeline(GstElement* pipeline)
     if (g_object_is_floating(pipeline_))
         gst_object_ref_sink(pipeline_);
     gst_bus_set_sync_handler(bus_, Filter, nullptr, nullptr);
-    g_signal_connect(pipeline_, "deep-element-added", G_CALLBACK(GuardAutoplugger), this);
+    GuardAutoplugging(*this);
 }
 
 MediaPipeline::~MediaPipeline()
@@ -30,58 +30,6 @@ MediaPipeline::~MediaPipeline()
     gst_query_unref(positionQuery_);
     gst_object_unref(bus_);
     gst_object_unref(pipeline_);
-}
-
-namespace {
-
-const QLatin1String ListingRefused(
-    "The file is a play list or a streaming manifest: the player plays media files, never "
-    "what a file refers to");
-
-} // namespace
-
-// Runs on GStreamer's threads as elements are made, anywhere in the pipeline.
-// A medium is the one file the user chose, and GStreamer's automatic
-// plugging would follow a play list or streaming manifest in it to other
-// files and to the network; the bins that do the plugging are told to refuse
-// that.
-void MediaPipeline::GuardAutoplugger(GstBin*, GstBin*, GstElement* element, MediaPipeline* pipeline)
-{
-    GstElementFactory* factory = gst_element_get_factory(element);
-    if (!factory
-        || !(g_str_equal(GST_OBJECT_NAME(factory), "decodebin")
-             || g_str_equal(GST_OBJECT_NAME(factory), "parsebin")))
-        return;
-    g_signal_connect(element, "autoplug-continue", G_CALLBACK(ContinueWith), pipeline);
-    g_signal_connect(element, "autoplug-select", G_CALLBACK(Select), pipeline);
-}
-
-// The media types GStreamer's typefinding gives to lists of media elsewhere
-// that no element follows, and that it would call a missing decoder.
-gboolean MediaPipeline::ContinueWith(GstElement*, GstPad*, GstCaps* caps, MediaPipeline* pipeline)
-{
-    static const char* const listings[] = {"text/uri-list", "application/sdp", "application/smil"};
-    if (!gst_caps_is_empty(caps) && !gst_caps_is_any(caps)) {
-        const gchar* type = gst_structure_get_name(gst_caps_get_structure(caps, 0));
-        for (const char* listing : listings)
-            if (g_str_equal(type, listing))
-                pipeline->Refuse(ListingRefused);
-    }
-    return TRUE;
-}
-
-// Elements that fetch from the network or follow a manifest, whatever media
-// type they claim, by GStreamer's own classes of elements.
-int MediaPipeline::Select(GstElement*, GstPad*, GstCaps*, GstElementFactory* factory,
-                          MediaPipeline* pipeline)
-{
-    enum { Try, Expose, Skip }; // GstAutoplugSelectResult, which no header declares
-    const gchar* klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
-    if (klass && (strstr(klass, "Network") || strstr(klass, "Adaptive"))) {
-        pipeline->Refuse(ListingRefused);
-        return Skip;
-    }
-    return Try;
 }
 
 // Runs on GStreamer's threads as messages are posted. Only what the player

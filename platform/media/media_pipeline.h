@@ -70,10 +70,6 @@ private:
     // Waits up to `wait` (a second at most) for the words of an error not yet posted.
     [[noreturn]] void Raise(const QString& fallback, GstClockTime wait);
     static GstBusSyncReply Filter(GstBus* bus, GstMessage* message, gpointer);
-    static void GuardAutoplugger(GstBin*, GstBin*, GstElement* element, MediaPipeline* pipeline);
-    static gboolean ContinueWith(GstElement*, GstPad*, GstCaps* caps, MediaPipeline* pipeline);
-    static int Select(GstElement*, GstPad*, GstCaps*, GstElementFactory* factory,
-                      MediaPipeline* pipeline);
 
     GstElement* pipeline_;
     GstBus* bus_;
