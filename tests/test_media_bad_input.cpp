@@ -589,6 +589,7 @@ void TestMediaBadInput::missingElement_data()
     QTest::addColumn<TMPDeviceTypes>("type");
     const Maker wav = [](const QString& f) { return WriteWav(f, "tone.wav"); };
     const Maker avi = [](const QString& f) { return WriteAvi(f, "clip.avi"); };
+    const Maker midi = [](const QString& f) { return WriteMidi(f, "song.mid"); };
     const Maker cd = [](const QString& f) {
         WriteDiscImage(f, "disc");
         return WriteFile(f, "Track01.cda", CdaBytes(1));
@@ -602,6 +603,8 @@ void TestMediaBadInput::missingElement_data()
         << QByteArray("appsink") << avi << true << dtAutoSelect;
     QTest::newRow("a part of the CD's pipeline")
         << QByteArray("audioresample") << cd << false << dtCDAudio;
+    QTest::newRow("the MIDI synthesizer's source")
+        << QByteArray("appsrc") << midi << false << dtAutoSelect;
 }
 
 // An element that GStreamer cannot make: the user is told which one is
