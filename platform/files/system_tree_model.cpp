@@ -20,6 +20,7 @@
 #undef signals
 #include <gio/gio.h>
 #pragma pop_macro("signals")
+#include <gmodule.h>
 
 struct TSystemTreeModel::Node {
     enum Kind { Virtual, Place, Folder };
@@ -393,15 +394,51 @@ void TSystemTreeModel::Rename(const QModelIndex& index, const QString& name)
     emit Renamed(IndexOf(node));
 }
 
+namespace {
+
+// GIO is loaded at the first trashing, not linked: linked, it put some
+// 600 KiB and a few milliseconds into every start of the player for a
+// command seldom chosen. GModule is loaded already, by GStreamer.
+struct Gio {
+    decltype(&g_file_new_for_path) newForPath = nullptr;
+    decltype(&g_file_trash) trash = nullptr;
+    QString failure; // why GIO could not be loaded; empty once it is
+};
+
+const Gio& LoadedGio()
+{
+    static const Gio gio = [] {
+        Gio loaded;
+        GModule* module = g_module_open("libgio-2.0.so.0", G_MODULE_BIND_LAZY);
+        if (!module
+            || !g_module_symbol(module, "g_file_new_for_path",
+                                reinterpret_cast<gpointer*>(&loaded.newForPath))
+            || !g_module_symbol(module, "g_file_trash",
+                                reinterpret_cast<gpointer*>(&loaded.trash))) {
+            loaded.failure = QStringLiteral("The trash cannot be reached: %1")
+                                 .arg(QString::fromUtf8(g_module_error()));
+            return loaded;
+        }
+        g_module_make_resident(module);
+        return loaded;
+    }();
+    return gio;
+}
+
+} // namespace
+
 void TSystemTreeModel::MoveToTrash(const QModelIndex& index)
 {
     if (NodeOf(index)->kind != Node::Folder)
         return;
+    const Gio& gio = LoadedGio();
+    if (!gio.failure.isEmpty())
+        throw EInOutError(gio.failure);
     // Qt's own trash takes the path through its conversion, which cannot
     // reach a folder whose name is not UTF-8; GLib's takes the bytes.
-    GFile* folder = g_file_new_for_path(FileNameBytes(Path(index)).constData());
+    GFile* folder = gio.newForPath(FileNameBytes(Path(index)).constData());
     GError* error = nullptr;
-    const bool trashed = g_file_trash(folder, nullptr, &error);
+    const bool trashed = gio.trash(folder, nullptr, &error);
     g_object_unref(folder);
     if (!trashed) {
         const QString why = QString::fromUtf8(error->message);
