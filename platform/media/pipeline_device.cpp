@@ -160,7 +160,11 @@ void PipelineDevice::AskPosition()
     if (!turn_.Stale(TurnCache::Position))
         return;
     if (const gint64 position = pipeline_->Position(); position >= 0) {
-        lastPosition_ = qMax<gint64>(0, position - mediumStart_);
+        // Between two seeks a medium only plays on. For some milliseconds
+        // after a pause is let go, the pulse sink's clock may stand behind
+        // the moment it paused, and GStreamer answers the segment's start:
+        // the displays showed 0 % for a tick in the middle of the medium.
+        lastPosition_ = qMax(lastPosition_, position - mediumStart_);
         // A position past GStreamer's duration shows that it guessed the
         // length short; the medium is at least this long.
         knownLength_ = qMax(knownLength_, lastPosition_);
