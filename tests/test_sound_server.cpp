@@ -53,6 +53,7 @@ private slots:
     void init();
     void soundComesAtPlay_data();
     void soundComesAtPlay();
+    void noStreamStaysOnceTheMediumIsClosed();
 
 private:
     std::unique_ptr<SoundServer> server_;
@@ -124,20 +125,53 @@ void TestSoundServer::soundComesAtPlay_data()
     QTest::newRow("wave audio paused")
         << "a.wav" << dtAutoSelect << HeldMs << played([](TMediaPlayer& player) { player.Pause(); })
         << qint64(400) << false;
-    // Repeat's restart: the medium played to its end, then rewound.
-    const Preparation rewoundAtEnd = [](TMediaPlayer& player) {
+    const Preparation playedOut = [](TMediaPlayer& player) {
         player.SetPosition(player.Length() - 300);
         player.Play();
         QVERIFY(WaitWhile(player, mpPlaying));
+    };
+    // Repeat's restart: the medium played to its end, then rewound.
+    const Preparation rewoundAtEnd = [playedOut](TMediaPlayer& player) {
+        playedOut(player);
         player.Rewind();
     };
     QTest::newRow("wave audio rewound at its end")
         << "a.wav" << dtAutoSelect << HeldMs << rewoundAtEnd << qint64(0) << false;
     QTest::newRow("midi rewound at its end")
         << "a.mid" << dtAutoSelect << HeldMs << rewoundAtEnd << qint64(0) << false;
+    // A play list's next entry, opened the moment the one before has ended
+    // and played at once, as the monitor does.
+    const auto thenNext = [](Preparation before, std::function<QString(QString)> write) {
+        return Preparation([=](TMediaPlayer& player) {
+            before(player);
+            if (QTest::currentTestFailed())
+                return;
+            player.SetFileName(write(QFileInfo(player.FileName()).path()));
+            player.Open();
+            player.SetTimeFormat(tfMilliseconds);
+        });
+    };
+    const auto wav = [](WavFormat format) {
+        return [format](const QString& folder) { return WriteWav(folder, "b.wav", format); };
+    };
+    const auto midi = [](const QString& folder) { return WriteMidi(folder, "b.mid", 8, 500); };
+    const WavFormat same{4000, 44100, 2, 16};
+    QTest::newRow("wave audio after an entry played to its end")
+        << "a.wav" << dtAutoSelect << 0 << thenNext(playedOut, wav(same)) << qint64(0) << false;
+    QTest::newRow("midi after an entry played to its end")
+        << "a.mid" << dtAutoSelect << 0 << thenNext(playedOut, midi) << qint64(0) << false;
+    QTest::newRow("wave audio of another rate after an entry played to its end")
+        << "a.wav" << dtAutoSelect << 0 << thenNext(playedOut, wav({4000, 22050, 1, 16}))
+        << qint64(0) << false;
+    // Its sound stream was made when it was opened and has never played.
+    QTest::newRow("wave audio after an entry that sat unplayed")
+        << "a.wav" << dtAutoSelect << 0
+        << thenNext([](TMediaPlayer&) { QTest::qWait(HeldMs); }, wav(same)) << qint64(0) << false;
     // Debian's desktop default: PipeWire's PulseAudio server.
     QTest::newRow("wave audio held, on PipeWire")
         << "a.wav" << dtAutoSelect << HeldMs << none << qint64(0) << true;
+    QTest::newRow("wave audio after an entry played to its end, on PipeWire")
+        << "a.wav" << dtAutoSelect << 0 << thenNext(playedOut, wav(same)) << qint64(0) << true;
 }
 
 void TestSoundServer::soundComesAtPlay()
@@ -204,6 +238,20 @@ void TestSoundServer::soundComesAtPlay()
                             .arg(positionAtSoundMs - fromMs)));
     QVERIFY(positionAtSoundMs >= fromMs);
     QCOMPARE(player.Mode(), mpPlaying);
+}
+
+void TestSoundServer::noStreamStaysOnceTheMediumIsClosed()
+{
+    // A volume control lists every stream of the player's, corked or not.
+    TMediaPlayer player(nullptr);
+    player.SetAudioSink(server_->Sink());
+    player.SetFileName(WriteWav(folder_->path(), "a.wav", {1000, 44100, 2, 16}));
+    player.Open();
+    player.Play();
+    QVERIFY(WaitWhile(player, mpPlaying));
+    QCOMPARE(server_->PlaybackStreams(), 1);
+    player.Close();
+    QTRY_COMPARE(server_->PlaybackStreams(), 0);
 }
 
 QTEST_MAIN(TestSoundServer)

@@ -3,6 +3,7 @@
 
 #include "platform/base/errors.h"
 #include "platform/media/cda_track.h"
+#include "platform/media/sound_output.h"
 #include "platform/media/tmsf_position.h"
 
 #include <QFile>

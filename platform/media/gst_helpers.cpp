@@ -153,15 +153,6 @@ GstElement* AddElement(GstElement* bin, GstElement* element)
     return element;
 }
 
-bool AddSoundOutput(GstElement* pipeline, GstElement* from, const QString& sinkDescription)
-{
-    GstElement* convert = AddElement(pipeline, MakeElement("audioconvert"));
-    GstElement* resample = AddElement(pipeline, MakeElement("audioresample"));
-    GstElement* sink = AddElement(pipeline, sinkDescription.isEmpty() ? MakeElement("autoaudiosink")
-                                                                      : MakeSink(sinkDescription));
-    return gst_element_link_many(from, convert, resample, sink, nullptr);
-}
-
 std::vector<GstElement*> FindElements(GstElement* bin,
                                       const std::function<bool(GstElement*)>& wanted)
 {

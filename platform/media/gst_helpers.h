@@ -42,14 +42,6 @@ GstElement* MakeSink(const QString& description);
 // linking.
 GstElement* AddElement(GstElement* bin, GstElement* element);
 
-// The end of a pipeline that plays raw sound, as playbin's own end does: the
-// sound converted and resampled to what the sink takes, and the sink the
-// description names, or the system's own for an empty one. Each element goes
-// into the pipeline as it is made, so that the pipeline takes with it
-// whatever was made before a failure; the chain is linked to `from`, false
-// when it cannot be. Raises EMCIDeviceError as MakeSink does.
-bool AddSoundOutput(GstElement* pipeline, GstElement* from, const QString& sinkDescription);
-
 // The elements of the bin and of every bin within it that are `wanted`, each
 // with a reference of the caller's.
 std::vector<GstElement*> FindElements(GstElement* bin,

@@ -4,6 +4,7 @@
 #include "platform/base/errors.h"
 #include "platform/media/autoplug_guard.h"
 #include "platform/media/gst_helpers.h"
+#include "platform/media/sound_output.h"
 
 #include <algorithm>
 #include <gst/audio/gstaudiobasesink.h>
@@ -165,6 +166,12 @@ void MediaPipeline::Raise(const QString& fallback, GstClockTime wait)
     RaiseMediaError(failure_.isEmpty() ? fallback : failure_);
 }
 
+QString MediaPipeline::NoAnswer()
+{
+    return QStringLiteral("The device did not answer within %1 seconds")
+        .arg(StateWait / GST_SECOND);
+}
+
 void MediaPipeline::WaitForState()
 {
     const GstClockTime start = gst_util_get_timestamp();
@@ -186,12 +193,30 @@ void MediaPipeline::WaitForState()
         if (missingPicture_ && !ShowsPictures())
             Raise({}, 0);
         return;
-    case GST_STATE_CHANGE_ASYNC:
-        Raise(QStringLiteral("The device did not answer within %1 seconds")
-                  .arg(StateWait / GST_SECOND),
-              left);
+    case GST_STATE_CHANGE_ASYNC: Raise(NoAnswer(), left);
     default: Raise(QStringLiteral("Unknown error code"), left);
     }
+}
+
+// A sink kept from the medium before (HeldSoundOutput) prerolls after the
+// pipeline stands in PAUSED without it, and joins the pipeline's state
+// changes once it has.
+void MediaPipeline::JoinKeptSoundOutput()
+{
+    GstElement* sink = HeldSoundOutput(pipeline_);
+    if (!sink)
+        return;
+    const GstClockTime start = gst_util_get_timestamp();
+    GstStateChangeReturn result;
+    // In slices, so that an error on the way ends the wait.
+    while ((result = gst_element_get_state(sink, nullptr, nullptr, 10 * GST_MSECOND))
+               == GST_STATE_CHANGE_ASYNC
+           && failure_.isEmpty() && gst_util_get_timestamp() - start < StateWait)
+        Drain();
+    gst_element_set_locked_state(sink, FALSE);
+    gst_object_unref(sink);
+    if (result != GST_STATE_CHANGE_SUCCESS)
+        Raise(NoAnswer(), 0);
 }
 
 void MediaPipeline::Pause()
@@ -204,8 +229,10 @@ void MediaPipeline::Pause()
     target_ = GST_STATE_PAUSED;
     gst_element_set_state(pipeline_, GST_STATE_PAUSED);
     WaitForState();
-    if (fromNothing)
+    if (fromNothing) {
+        JoinKeptSoundOutput();
         soundMadeAt_ = g_get_monotonic_time();
+    }
 }
 
 void MediaPipeline::Play()
@@ -219,6 +246,7 @@ void MediaPipeline::Play()
     if (madeAt != 0 && !ended_ && g_get_monotonic_time() - madeAt > FreshStreams)
         RenewSoundStreams();
     target_ = GST_STATE_PLAYING;
+    played_ = true;
     gst_element_set_state(pipeline_, GST_STATE_PLAYING);
 }
 
@@ -254,7 +282,25 @@ void MediaPipeline::Shutdown()
 {
     DropSinks(); // a pipeline may be built anew on its way back up
     target_ = GST_STATE_NULL;
+    // A kept sink that never joined goes down with the rest.
+    if (GstElement* held = HeldSoundOutput(pipeline_)) {
+        gst_element_set_locked_state(held, FALSE);
+        gst_object_unref(held);
+    }
     gst_element_set_state(pipeline_, GST_STATE_NULL);
+}
+
+void MediaPipeline::Close()
+{
+    // A stream made and never played starts late by as long as it waited
+    // (RenewSoundStreams): only one that has played is worth keeping. And
+    // only from a medium that stands still, stopped or at its end: pausing
+    // the sink of one that plays on would set the pipeline waiting for the
+    // sink to preroll anew, on a thread of GStreamer's that holds the
+    // pipeline for as long.
+    if (played_ && failure_.isEmpty() && (!Playing() || ended_))
+        KeepSoundOutput(pipeline_);
+    Shutdown();
 }
 
 void MediaPipeline::Seek(gint64 nanoseconds, gint64 stop)

@@ -33,6 +33,9 @@ public:
     // waits the few milliseconds its sound output takes to start anew.
     void Play();
     void Shutdown(); // back to NULL: the medium and its output are released
+    // Back to NULL for good. A sound sink that has played stays, with its
+    // stream, for the next medium (KeepSoundOutput).
+    void Close();
     // A flushing, accurate seek; waits for the pipeline to settle there. The
     // medium then ends at `stop`, or at its own end when that is -1.
     void Seek(gint64 nanoseconds, gint64 stop = -1);
@@ -59,7 +62,9 @@ public:
     void Refuse(const QString& why);
 
 private:
+    static QString NoAnswer();
     void WaitForState();
+    void JoinKeptSoundOutput();
     void RenewSoundStreams();
     void FindSinks();
     void DropSinks();
@@ -74,6 +79,7 @@ private:
     GstElement* pipeline_;
     GstBus* bus_;
     GstState target_ = GST_STATE_NULL;
+    bool played_ = false;
     // When the last preroll from nothing made the sound server's streams, in
     // monotonic microseconds, while they have not played since; else 0.
     gint64 soundMadeAt_ = 0;

@@ -17,7 +17,7 @@ PipelineDevice::~PipelineDevice()
     // until the pipeline is down: the pipeline must be there while it goes
     // down, not only once reset() has let go of it.
     if (pipeline_)
-        pipeline_->Shutdown();
+        pipeline_->Close();
     pipeline_.reset(); // no frame arrives after this
     if (videoOutput_)
         videoOutput_->Withdraw();

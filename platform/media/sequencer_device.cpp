@@ -5,6 +5,7 @@
 #include "platform/base/file_name.h"
 #include "platform/media/midi_file.h"
 #include "platform/media/sound_font.h"
+#include "platform/media/sound_output.h"
 #include "platform/media/synthesizer.h"
 
 #include <QFile>

@@ -2,6 +2,7 @@
 #include "platform/media/wave_audio_device.h"
 
 #include "platform/base/file_name.h"
+#include "platform/media/sound_output.h"
 
 #include <QFile>
 
