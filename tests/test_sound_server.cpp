@@ -4,6 +4,7 @@
 // sound of each kind of medium comes after Play, however long the medium sat
 // ready before.
 
+#include "platform/base/errors.h"
 #include "platform/player/media_player.h"
 #include "tests/fixtures/media_files.h"
 #include "tests/fixtures/sound_server.h"
@@ -54,6 +55,7 @@ private slots:
     void soundComesAtPlay_data();
     void soundComesAtPlay();
     void noStreamStaysOnceTheMediumIsClosed();
+    void aBadEntryLeavesTheNextOneItsSound();
 
 private:
     std::unique_ptr<SoundServer> server_;
@@ -250,6 +252,35 @@ void TestSoundServer::noStreamStaysOnceTheMediumIsClosed()
     player.Play();
     QVERIFY(WaitWhile(player, mpPlaying));
     QCOMPARE(server_->PlaybackStreams(), 1);
+    player.Close();
+    QTRY_COMPARE(server_->PlaybackStreams(), 0);
+}
+
+void TestSoundServer::aBadEntryLeavesTheNextOneItsSound()
+{
+    // A play list's entries, each opened as the one before has ended.
+    TMediaPlayer player(nullptr);
+    player.SetAudioSink(server_->Sink());
+    const QString folder = folder_->path();
+    player.SetFileName(WriteWav(folder, "a.wav", {500, 44100, 2, 16}));
+    player.Open();
+    player.Play();
+    QVERIFY(WaitWhile(player, mpPlaying));
+    player.SetFileName(WriteWav(folder, "empty.wav", {0, 44100, 2, 16}));
+    try {
+        player.Open();
+        QFAIL("a medium of no sound opened");
+    } catch (const EMCIDeviceError& error) {
+        QCOMPARE(error.Text(), QStringLiteral("The medium holds nothing to play"));
+    }
+    player.SetFileName(WriteWav(folder, "b.wav", {1000, 44100, 2, 16}));
+    player.Open();
+    recorder_->Listen();
+    player.Play();
+    const qint64 soundMs = recorder_->WaitForSound(WaitMs);
+    QVERIFY2(soundMs >= 0 && soundMs <= SoundBoundMs,
+             qPrintable(QStringLiteral("sound %1 ms after Play").arg(soundMs)));
+    QVERIFY(WaitWhile(player, mpPlaying));
     player.Close();
     QTRY_COMPARE(server_->PlaybackStreams(), 0);
 }
