@@ -9,7 +9,8 @@
 #  - Play after Stop and after the player control's pause, 3 s later (WAV);
 #  - the silence of Repeat's restart and between play-list entries (WAV, MIDI);
 #  - gst-play-1.0 from its start to its sound (it has no CD disc image);
-#  - the first three again on PipeWire's PulseAudio server.
+#  - on PipeWire's PulseAudio server: WAV's first Play, both play lists and
+#    gst-play-1.0 again.
 # Every case runs ROUNDS times (default 5) with a server of its own, the
 # cases side by side; medians in milliseconds. BASE_BUILD, when given, is
 # another build of bench_first_sound (say, before a change), run alike.
@@ -36,7 +37,7 @@ done
 cases+=("stop wav 3000" "pause wav 3000" "repeat wav 0" "repeat midi 0" "list wav 0"
         "list midi 0")
 for kind in wav midi avi mpeg; do cases+=("gst-play $kind 0"); done
-pipewire=("first wav 100" "first wav 3000" "gst-play wav 0")
+pipewire=("first wav 100" "first wav 3000" "list wav 0" "list midi 0" "gst-play wav 0")
 
 # One line per case and build: "<build> <case> <median>".
 run() {
