@@ -16,8 +16,8 @@
 //            own pause; HELD_MS later paused again, which plays on
 //   repeat   Repeat down, the file played to its end: the silence before the
 //            monitor's restart sounds (HELD_MS unused)
-//   list     a play list of three entries of KIND: the longest silence
-//            between them (HELD_MS unused)
+//   list     a play list of three entries of KIND, or of a disc's two tracks:
+//            the longest silence between them (HELD_MS unused)
 //   gst-play gst-play-1.0 started on the file: from its start to its sound
 // KIND is wav, midi, avi, mpeg (their sound) or cd (a disc image's first track).
 // Prints the median and every round's figure in milliseconds.
@@ -115,9 +115,20 @@ qint64 Round(const QString& scenario, const QString& kind, int heldMs, const Sou
         form1.MediaPlayer1->SetCDDevice(disc);
     form1.show();
     if (scenario == QLatin1String("list")) {
-        QStringList list{medium};
-        for (const char* name : {"b", "c"})
-            list << WriteMedium(folder, kind, QLatin1String(name), &disc);
+        QStringList list;
+        if (disc.isEmpty()) {
+            list << medium;
+            for (const char* name : {"b", "c"})
+                list << WriteMedium(folder, kind, QLatin1String(name), &disc);
+        } else {
+            // A list of CD audio holds the disc's tracks, played by the CD
+            // device as the "CD Audio Files" type chooses it.
+            form1.MediaPlayer1->SetDeviceType(dtCDAudio);
+            for (int track : {1, 2})
+                list << WriteFile(folder,
+                                  QStringLiteral("Track%1.cda").arg(track, 2, 10, QLatin1Char('0')),
+                                  CdaBytes(track));
+        }
         windows.ChoosePlayList(list);
         recorder.Listen();
         emit form1.PlayBtn->Click();

@@ -7,9 +7,10 @@
 #    (default 60000 10000 3000 100, the longest first to end soonest), for WAV, MIDI, the sound of AVI and
 #    MPEG, and CD audio (a disc image's first track);
 #  - Play after Stop and after the player control's pause, 3 s later (WAV);
-#  - the silence of Repeat's restart and between play-list entries (WAV, MIDI);
+#  - the silence of Repeat's restart (WAV, MIDI) and between play-list entries
+#    (three of each kind, or a disc's two tracks);
 #  - gst-play-1.0 from its start to its sound (it has no CD disc image);
-#  - on PipeWire's PulseAudio server: WAV's first Play, both play lists and
+#  - on PipeWire's PulseAudio server: WAV's first Play, the play lists and
 #    gst-play-1.0 again.
 # Every case runs ROUNDS times (default 5) with a server of its own, the
 # cases side by side; medians in milliseconds. BASE_BUILD, when given, is
@@ -34,10 +35,11 @@ cases=()
 for h in "${held[@]}"; do
     for kind in wav midi avi mpeg cd; do cases+=("first $kind $h"); done
 done
-cases+=("stop wav 3000" "pause wav 3000" "repeat wav 0" "repeat midi 0" "list wav 0"
-        "list midi 0")
+cases+=("stop wav 3000" "pause wav 3000" "repeat wav 0" "repeat midi 0")
+lists=("list wav 0" "list midi 0" "list avi 0" "list mpeg 0" "list cd 0")
+cases+=("${lists[@]}")
 for kind in wav midi avi mpeg; do cases+=("gst-play $kind 0"); done
-pipewire=("first wav 100" "first wav 3000" "list wav 0" "list midi 0" "gst-play wav 0")
+pipewire=("first wav 100" "first wav 3000" "${lists[@]}" "gst-play wav 0")
 
 # One line per case and build: "<build> <case> <median>".
 run() {
