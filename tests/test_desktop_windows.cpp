@@ -14,6 +14,7 @@
 #include "tests/fixtures/media_files.h"
 #include "tests/fixtures/player_windows.h"
 #include "tests/fixtures/private_bus.h"
+#include "tests/fixtures/x_server.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -416,15 +417,12 @@ int main(int argc, char* argv[])
     QTemporaryDir home;
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
         qputenv(name, home.path().toUtf8());
-    // Xvfb picks a free display and writes its number once it is ready.
-    Child server;
-    server.Start({"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "800x600x24"});
-    const QByteArray display = server.ReadLine();
-    if (display.isEmpty()) {
+    const XServer server;
+    if (server.Display().isEmpty()) {
         qWarning("Xvfb did not start");
         return 1;
     }
-    qputenv("DISPLAY", ":" + display);
+    qputenv("DISPLAY", server.Display());
     // Openbox runs its start-up command once it manages the screen.
     Child windowManager;
     windowManager.Start({"openbox", "--sm-disable", "--startup", "echo started"});

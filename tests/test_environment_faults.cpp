@@ -86,6 +86,15 @@ private:
         return program;
     }
 
+    // How a program that should have run ended, for the failure's message.
+    static QString Ended(QProcess& program)
+    {
+        return QStringLiteral("ended with %1 (%2): %3")
+            .arg(program.exitCode())
+            .arg(program.exitStatus() == QProcess::CrashExit ? "a crash" : "an exit")
+            .arg(QString::fromLocal8Bit(program.readAllStandardError()));
+    }
+
     static void End(QProcess& program)
     {
         program.kill();
@@ -468,7 +477,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(Shows(display, QStringLiteral("Tunovar"))
                                      || program->state() != QProcess::Running,
                                  30000);
-        QCOMPARE(program->state(), QProcess::Running);
+        QVERIFY2(program->state() == QProcess::Running, qPrintable(Ended(*program)));
         for (int fd = 0; fd <= 2; ++fd)
             QCOMPARE(QFile::symLinkTarget(
                          QStringLiteral("/proc/%1/fd/%2").arg(program->processId()).arg(fd)),
@@ -499,7 +508,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(Shows(display, QStringLiteral("Tunovar"))
                                      || program->state() != QProcess::Running,
                                  20000);
-        QCOMPARE(program->state(), QProcess::Running);
+        QVERIFY2(program->state() == QProcess::Running, qPrintable(Ended(*program)));
         if (!stopped)
             QTRY_VERIFY(watch.interface()->isServiceRegistered(
                 QStringLiteral("org.mpris.MediaPlayer2.tunovar")));

@@ -7,8 +7,8 @@
 #include "platform/player/video_window.h"
 #include "tests/fixtures/error_boxes.h"
 #include "tests/fixtures/media_files.h"
+#include "tests/fixtures/x_server.h"
 
-#include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -31,7 +31,7 @@ private:
     int ShownWindows();
 
     QTemporaryDir noBus_;
-    QProcess server_;
+    const XServer server_;
     xcb_connection_t* display_ = nullptr;
 };
 
@@ -39,12 +39,8 @@ void TestMediaWindow::initTestCase()
 {
     // A session bus that is not there: the screen saver cannot be asked.
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(noBus_.filePath("bus")));
-    // Xvfb picks a free display and writes its number once it is ready.
-    server_.start(QStringLiteral("Xvfb"),
-                  {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
-    QVERIFY(server_.waitForStarted());
-    QTRY_VERIFY(server_.canReadLine());
-    const QByteArray display = ":" + server_.readLine().trimmed();
+    QVERIFY(!server_.Display().isEmpty());
+    const QByteArray display = server_.Display();
     qputenv("DISPLAY", display);
     display_ = xcb_connect(display.constData(), nullptr);
     QVERIFY(!xcb_connection_has_error(display_));
@@ -54,8 +50,6 @@ void TestMediaWindow::cleanupTestCase()
 {
     if (display_)
         xcb_disconnect(display_);
-    server_.terminate();
-    server_.waitForFinished();
 }
 
 int TestMediaWindow::ShownWindows()
