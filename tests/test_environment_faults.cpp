@@ -60,6 +60,28 @@ private:
     rlimit saved_;
 };
 
+// What GStreamer's own checks report while this lives, in place of the
+// standard error. Short of files, GStreamer makes a buffer pool without its
+// wake-up descriptor and reports that check failing; the pool can then spin
+// for good, and the player freeze with it.
+class GStreamerChecks {
+public:
+    GStreamerChecks()
+        : handler_(g_log_set_handler("GStreamer", G_LOG_LEVEL_CRITICAL, Collect, &failed_))
+    {
+    }
+    ~GStreamerChecks() { g_log_remove_handler("GStreamer", handler_); }
+    QStringList Failed() const { return failed_; }
+
+private:
+    static void Collect(const gchar*, GLogLevelFlags, const gchar* message, gpointer failed)
+    {
+        static_cast<QStringList*>(failed)->append(QString::fromUtf8(message));
+    }
+    QStringList failed_;
+    guint handler_;
+};
+
 class TestEnvironmentFaults : public QObject {
     Q_OBJECT
 
@@ -363,6 +385,7 @@ private slots:
     // Files run out as a medium opens, at each point on the way in turn: it
     // opens and plays to its end within what is left, or the user is told
     // that files ran out, and the player opens it once they are there again.
+    // It is told before GStreamer runs short.
     void descriptorsRunOut_data()
     {
         QTest::addColumn<Writer>("write");
@@ -390,6 +413,7 @@ private slots:
         // first time they meet a type, and fail where no file can be opened.
         windows.OpenSingleFile(path);
         form1.MediaPlayer1->Close();
+        const GStreamerChecks checks;
         FileLimit limit;
         for (int spare = 0;; ++spare) {
             QVERIFY2(spare < 64, "the medium never opened");
@@ -414,6 +438,8 @@ private slots:
             QCOMPARE(boxes.texts, QStringList());
             break;
         }
+        // Nothing of GStreamer's was made without its files on the way.
+        QCOMPARE(checks.Failed(), QStringList());
     }
 
     void startedWithFewFiles_data()

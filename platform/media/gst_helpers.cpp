@@ -53,8 +53,12 @@ bool Installed(const char* factoryName)
 QString DescriptorShortage()
 {
     // Room for what a pipeline holds open of its own: its bus's wake-up
-    // pair, the medium, a plug-in as it is loaded, a soundfont.
-    constexpr int Room = 8;
+    // pair, the medium, a plug-in as it is loaded, a soundfont, and a wake-up
+    // for each buffer pool its elements make as the medium prerolls, as many
+    // as 16 descriptors for a video in all. A pool made without its wake-up
+    // can spin for good (GStreamer 1.22) and hold the pipeline's teardown
+    // with it: the player froze at the next Close.
+    constexpr int Room = 32;
     int probes[Room];
     int made = 0;
     while (made < Room && (probes[made] = open("/", O_PATH | O_CLOEXEC)) >= 0)
