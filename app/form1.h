@@ -96,6 +96,7 @@ private:
     void StepTrack(int step);
     void ShowPlayingPosition();
     void AdvancePlayList();
+    void OpenNextEntryAhead();
 
     QString caption_ = QStringLiteral("Form1");
     TDragBand* dragBand_;

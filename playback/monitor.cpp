@@ -60,6 +60,8 @@ void TForm1::Timer1Timer()
         // before the handler that showed it has gone on.
         if (MediaPlayer1->Mode() == mpStopped && TrackCount > 1 && !Form2->InShowModal())
             AdvancePlayList();
+        else if (MediaPlayer1->Mode() == mpPlaying && !Form2->InShowModal())
+            OpenNextEntryAhead();
     }
 }
 
@@ -90,6 +92,15 @@ void TForm1::ShowPlayingPosition()
         Label2->setText(position);
     SetCaption(name + QStringLiteral(" %1% - Tunovar ").arg(percentage));
     TApplication::Instance().SetTitle(Caption()); // ignores an unchanged title
+}
+
+// A video takes tens of milliseconds to open: silence between two entries,
+// were it opened as the one before ends.
+void TForm1::OpenNextEntryAhead()
+{
+    const int next = TrackNumber < TrackCount ? TrackNumber : 0;
+    if (TrackCount > 1 && (next > 0 || RepeatSnapshot))
+        MediaPlayer1->OpenAhead(Form2->PlayListEntries().At(next));
 }
 
 void TForm1::AdvancePlayList()

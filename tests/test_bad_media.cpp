@@ -3,6 +3,7 @@
 // after another in one process, as a user would meet them: each plays or
 // shows one clear error box, the program keeps turning its event loop, and a
 // good file plays normally after each.
+#include "platform/base/errors.h"
 #include "platform/controls/access_btn.h"
 #include "platform/controls/image_button.h"
 #include "platform/files/file_list_box.h"
@@ -184,6 +185,51 @@ private slots:
         QVERIFY(EventLoopTurns());
         QVERIFY(windows_->LetMonitorTick(5));
         QCOMPARE(boxes_->texts.size(), 1);
+        boxes_->texts.clear();
+        ExpectGoodPlays();
+    }
+
+    // A damaged video as a play list's next entry is opened ahead while the
+    // entry before plays: it shows nothing meanwhile, and at its turn the
+    // error that opening it alone shows.
+    void badVideoAsNextEntry_data()
+    {
+        QTest::addColumn<QString>("path");
+        for (const BadMedia& bad : corpus_) {
+            const QFileInfo file(bad.path);
+            if (QStringList({"avi", "mpg", "mpeg"}).contains(file.suffix().toLower()))
+                QTest::newRow(qPrintable(file.fileName())) << bad.path;
+        }
+    }
+
+    void badVideoAsNextEntry()
+    {
+        QFETCH(QString, path);
+        QStringList alone;
+        Player().Close();
+        Player().SetDeviceType(dtAutoSelect);
+        Player().SetFileName(path);
+        try {
+            Player().Open();
+        } catch (const EPlatformError& error) {
+            alone << error.Text();
+        }
+        Player().Close();
+        boxes_->texts.clear();
+
+        windows_->ChoosePlayList({good_, path});
+        Press(Form1().PlayBtn);
+        QTRY_VERIFY(Player().Mode() == mpPlaying);
+        QCOMPARE(boxes_->texts, QStringList());
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return !boxes_->texts.isEmpty()
+                       || Form1().Label1->text() == QLatin1String("Finished!");
+            },
+            20000));
+        QCOMPARE(boxes_->texts, alone);
+        if (Form1().Timer1->isActive())
+            Press(Form1().StopBtn);
         boxes_->texts.clear();
         ExpectGoodPlays();
     }

@@ -25,6 +25,7 @@ private slots:
     void playersWindowTakesItsKeysWithoutASessionBus();
     void videoFitsTheScreen_data();
     void videoFitsTheScreen();
+    void videoOpenedAheadShowsAtItsTurn();
 
 private:
     // Top-level windows shown on the X server.
@@ -157,6 +158,43 @@ void TestMediaWindow::videoFitsTheScreen()
                  <= qMax(picture.width(), picture.height()),
              qPrintable(QStringLiteral("%1x%2").arg(window.width()).arg(window.height())));
     player.Close();
+}
+
+void TestMediaWindow::videoOpenedAheadShowsAtItsTurn()
+{
+    // A play list's next video opens while the one before plays, as the
+    // monitor has it; pictures of their own sizes tell whose frame shows.
+    QTemporaryDir folder;
+    TMediaPlayer player(nullptr);
+    player.SetAudioSink(QStringLiteral("fakesink sync=true"));
+    player.SetFileName(WriteAviOfSize(folder.path(), QStringLiteral("a.avi"), {320, 240}, 5));
+    const QString next = WriteAviOfSize(folder.path(), QStringLiteral("b.avi"), {160, 120});
+    const QString changed = WriteAviOfSize(folder.path(), QStringLiteral("c.avi"), {160, 120});
+    player.Open();
+    player.Play();
+    auto* video = player.findChild<TVideoWindow*>();
+    QTRY_VERIFY(video->isVisible());
+    QCOMPARE(video->FrameSize(), QSize(320, 240));
+    player.OpenAhead(next);
+    QTRY_COMPARE(player.Mode(), mpStopped);
+    QVERIFY(video->isVisible());
+    QCOMPARE(video->FrameSize(), QSize(320, 240));
+    player.SetFileName(next);
+    player.Open();
+    QCOMPARE(video->FrameSize(), QSize(160, 120));
+    player.Play();
+    QTRY_VERIFY(video->isVisible());
+    QTRY_VERIFY(player.Position() > 0);
+
+    // A file written anew after it was opened ahead plays as it is now.
+    player.OpenAhead(changed);
+    QTRY_COMPARE(player.Mode(), mpStopped);
+    WriteAviOfSize(folder.path(), QStringLiteral("c.avi"), {200, 100}, 3);
+    player.SetFileName(changed);
+    player.Open();
+    QCOMPARE(video->FrameSize(), QSize(200, 100));
+    player.Close();
+    QTRY_VERIFY(!video->isVisible());
 }
 
 QTEST_MAIN(TestMediaWindow)

@@ -56,8 +56,19 @@ private slots:
     void soundComesAtPlay();
     void noStreamStaysOnceTheMediumIsClosed();
     void aBadEntryLeavesTheNextOneItsSound();
+    void videoOpenedAheadSoundsAtItsTurn_data();
+    void videoOpenedAheadSoundsAtItsTurn();
 
 private:
+    // The server and its recorder; PipeWire's is started when first asked
+    // for. No recorder when the server cannot run here, and its Failure()
+    // says why.
+    SoundServer* Server(bool onPipeWire);
+    SoundRecorder* Recorder(bool onPipeWire);
+    // Plays the opened medium: its sound comes within the bound, and the
+    // position, which the displays follow, waits for it there.
+    void ExpectSoundAtPlay(TMediaPlayer& player, SoundRecorder& recorder, qint64 fromMs);
+
     std::unique_ptr<SoundServer> server_;
     std::unique_ptr<SoundRecorder> recorder_;
     // Started for the first row that needs it.
@@ -65,6 +76,50 @@ private:
     std::unique_ptr<SoundRecorder> pipeWireRecorder_;
     std::unique_ptr<QTemporaryDir> folder_;
 };
+
+SoundServer* TestSoundServer::Server(bool onPipeWire)
+{
+    if (!onPipeWire)
+        return server_.get();
+    if (!pipeWire_) {
+        pipeWire_ = std::make_unique<SoundServer>(SoundServer::PipeWire);
+        if (!pipeWire_->Address().isEmpty())
+            pipeWireRecorder_ = std::make_unique<SoundRecorder>(pipeWire_->Address());
+    }
+    return pipeWire_.get();
+}
+
+SoundRecorder* TestSoundServer::Recorder(bool onPipeWire)
+{
+    Server(onPipeWire);
+    SoundRecorder* recorder = onPipeWire ? pipeWireRecorder_.get() : recorder_.get();
+    return recorder && recorder->Recording() ? recorder : nullptr;
+}
+
+void TestSoundServer::ExpectSoundAtPlay(TMediaPlayer& player, SoundRecorder& recorder,
+                                        qint64 fromMs)
+{
+    recorder.Listen();
+    player.Play();
+    qint64 soundMs = -1;
+    qint64 positionAtSoundMs = -1;
+    QElapsedTimer waited;
+    waited.start();
+    while (soundMs < 0 && waited.elapsed() < WaitMs) {
+        QCoreApplication::processEvents();
+        positionAtSoundMs = player.Position();
+        soundMs = recorder.WaitForSound(1);
+    }
+    QVERIFY2(soundMs >= 0, "no sound at all");
+    qInfo("sound %lld ms after Play", soundMs);
+    QVERIFY2(soundMs <= SoundBoundMs,
+             qPrintable(QStringLiteral("sound %1 ms after Play").arg(soundMs)));
+    QVERIFY2(positionAtSoundMs - fromMs <= SoundBoundMs,
+             qPrintable(QStringLiteral("the position moved %1 ms before the sound came")
+                            .arg(positionAtSoundMs - fromMs)));
+    QVERIFY(positionAtSoundMs >= fromMs);
+    QCOMPARE(player.Mode(), mpPlaying);
+}
 
 void TestSoundServer::initTestCase()
 {
@@ -184,19 +239,10 @@ void TestSoundServer::soundComesAtPlay()
     QFETCH(Preparation, prepare);
     QFETCH(qint64, fromMs);
     QFETCH(bool, onPipeWire);
-    SoundServer* server = server_.get();
-    SoundRecorder* recorder = recorder_.get();
-    if (onPipeWire) {
-        if (!pipeWire_) {
-            pipeWire_ = std::make_unique<SoundServer>(SoundServer::PipeWire);
-            if (!pipeWire_->Address().isEmpty())
-                pipeWireRecorder_ = std::make_unique<SoundRecorder>(pipeWire_->Address());
-        }
-        if (!pipeWireRecorder_ || !pipeWireRecorder_->Recording())
-            QSKIP(qPrintable(QStringLiteral("no PipeWire server: ") + pipeWire_->Failure()));
-        server = pipeWire_.get();
-        recorder = pipeWireRecorder_.get();
-    }
+    SoundServer* server = Server(onPipeWire);
+    SoundRecorder* recorder = Recorder(onPipeWire);
+    if (!recorder)
+        QSKIP(qPrintable(QStringLiteral("no PipeWire server: ") + server->Failure()));
     const QString folder = folder_->path();
     TMediaPlayer player(nullptr);
     player.SetAudioSink(server->Sink());
@@ -219,26 +265,9 @@ void TestSoundServer::soundComesAtPlay()
         return;
     QTest::qWait(heldMs);
 
-    recorder->Listen();
-    player.Play();
-    // The displays follow the position, which must wait for the sound.
-    qint64 soundMs = -1;
-    qint64 positionAtSoundMs = -1;
-    QElapsedTimer waited;
-    waited.start();
-    while (soundMs < 0 && waited.elapsed() < WaitMs) {
-        QCoreApplication::processEvents();
-        positionAtSoundMs = player.Position();
-        soundMs = recorder->WaitForSound(1);
-    }
-    QVERIFY2(soundMs >= 0, "no sound at all");
-    qInfo("sound %lld ms after Play", soundMs);
-    QVERIFY2(soundMs <= SoundBoundMs,
-             qPrintable(QStringLiteral("sound %1 ms after Play").arg(soundMs)));
-    QVERIFY2(positionAtSoundMs - fromMs <= SoundBoundMs,
-             qPrintable(QStringLiteral("the position moved %1 ms before the sound came")
-                            .arg(positionAtSoundMs - fromMs)));
-    QVERIFY(positionAtSoundMs >= fromMs);
+    ExpectSoundAtPlay(player, *recorder, fromMs);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(player.Mode(), mpPlaying);
 }
 
@@ -283,6 +312,52 @@ void TestSoundServer::aBadEntryLeavesTheNextOneItsSound()
     QVERIFY(WaitWhile(player, mpPlaying));
     player.Close();
     QTRY_COMPARE(server_->PlaybackStreams(), 0);
+}
+
+void TestSoundServer::videoOpenedAheadSoundsAtItsTurn_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("onPipeWire");
+    QTest::newRow("avi") << "b.avi" << false;
+    QTest::newRow("mpeg") << "b.mpg" << false;
+    QTest::newRow("avi, on PipeWire") << "b.avi" << true;
+}
+
+void TestSoundServer::videoOpenedAheadSoundsAtItsTurn()
+{
+    // A play list's next video, opened while the entry before plays, as the
+    // monitor has it.
+    QFETCH(QString, name);
+    QFETCH(bool, onPipeWire);
+    SoundServer* server = Server(onPipeWire);
+    SoundRecorder* recorder = Recorder(onPipeWire);
+    if (!recorder)
+        QSKIP(qPrintable(QStringLiteral("no PipeWire server: ") + server->Failure()));
+    const QString folder = folder_->path();
+    TMediaPlayer player(nullptr);
+    player.SetAudioSink(server->Sink());
+    player.SetVideoSink(QStringLiteral("fakesink sync=true"));
+    player.SetFileName(WriteWav(folder, "a.wav", {1000, 44100, 2, 16}));
+    const QString next = WriteVideoWithSound(folder, name, 2);
+    player.Open();
+    player.Play();
+    QTRY_VERIFY(player.Position() > 0);
+    player.OpenAhead(next);
+    QVERIFY(WaitWhile(player, mpPlaying));
+    // A stream made for it would stand corked until its turn, and a volume
+    // control would list it meanwhile.
+    QCOMPARE(server->PlaybackStreams(), 1);
+
+    player.SetFileName(next);
+    player.Open();
+    player.SetTimeFormat(tfMilliseconds);
+    ExpectSoundAtPlay(player, *recorder, 0);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(WaitWhile(player, mpPlaying));
+    QCOMPARE(player.Position(), player.Length());
+    player.Close();
+    QTRY_COMPARE(server->PlaybackStreams(), 0);
 }
 
 QTEST_MAIN(TestSoundServer)

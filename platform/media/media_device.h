@@ -30,6 +30,15 @@ public:
     // Opens the medium and waits until it is ready; raises EMCIDeviceError
     // with the device's own text when it cannot.
     virtual void Open(const QString& fileName) = 0;
+    // Starts opening the medium ahead of its turn, while another plays, and
+    // returns at once: it sounds and shows nothing until TakeTurn. False when
+    // the device opens nothing ahead, and Open is to open the medium; raises
+    // what Open would before any of the medium is read.
+    virtual bool OpenAhead(const QString&) { return false; }
+    // Finishes opening the medium OpenAhead started, and waits until it is
+    // ready; it takes the sound output and the video window over from the
+    // one before, closed now. Raises as Open does.
+    virtual void TakeTurn() {}
     virtual void Play() = 0; // returns at once
     virtual void Pause() = 0;
     virtual void Stop() = 0;                // waits

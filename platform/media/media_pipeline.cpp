@@ -198,9 +198,9 @@ void MediaPipeline::WaitForState()
     }
 }
 
-// A sink kept from the medium before (HeldSoundOutput) prerolls after the
-// pipeline stands in PAUSED without it, and joins the pipeline's state
-// changes once it has.
+// A sink kept from the medium before, or put into a playbin's place
+// (HeldSoundOutput), prerolls after the pipeline stands in PAUSED without it,
+// and joins the pipeline's state changes once it has.
 void MediaPipeline::JoinKeptSoundOutput()
 {
     GstElement* sink = HeldSoundOutput(pipeline_);
@@ -219,17 +219,32 @@ void MediaPipeline::JoinKeptSoundOutput()
         Raise(NoAnswer(), 0);
 }
 
-void MediaPipeline::Pause()
+void MediaPipeline::JoinSoundOutput()
 {
-    const bool fromNothing = target_ == GST_STATE_NULL;
-    if (fromNothing) {
+    if (!FillSoundOutputPlace(pipeline_))
+        return;
+    JoinKeptSoundOutput();
+    DropSinks();
+    WaitForState(); // and the sinks are found anew
+    soundMadeAt_ = g_get_monotonic_time();
+}
+
+void MediaPipeline::StartPause()
+{
+    if (target_ == GST_STATE_NULL) {
         start_ = 0;
         stop_ = -1;
+        fromNothing_ = true;
     }
     target_ = GST_STATE_PAUSED;
     gst_element_set_state(pipeline_, GST_STATE_PAUSED);
+}
+
+void MediaPipeline::Pause()
+{
+    StartPause();
     WaitForState();
-    if (fromNothing) {
+    if (std::exchange(fromNothing_, false)) {
         JoinKeptSoundOutput();
         soundMadeAt_ = g_get_monotonic_time();
     }

@@ -29,9 +29,15 @@ public:
     // Brings the pipeline to PAUSED and waits; raises EMCIDeviceError with
     // GStreamer's text when it cannot.
     void Pause();
+    // Sets the pipeline on its way to PAUSED and returns at once; the next
+    // Pause waits for it.
+    void StartPause();
     // Returns at once, but for the first Play of a medium held ready, which
     // waits the few milliseconds its sound output takes to start anew.
     void Play();
+    // A playbin ready without its sound sink (MakeSoundOutputPlace) takes it
+    // now, and waits for it to preroll; nothing for any other pipeline.
+    void JoinSoundOutput();
     void Shutdown(); // back to NULL: the medium and its output are released
     // Back to NULL for good. A sound sink that has played stays, with its
     // stream, for the next medium (KeepSoundOutput).
@@ -79,6 +85,7 @@ private:
     GstElement* pipeline_;
     GstBus* bus_;
     GstState target_ = GST_STATE_NULL;
+    bool fromNothing_ = false; // on the way to PAUSED from NULL
     bool played_ = false;
     // When the last preroll from nothing made the sound server's streams, in
     // monotonic microseconds, while they have not played since; else 0.

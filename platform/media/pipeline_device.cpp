@@ -31,6 +31,12 @@ void PipelineDevice::Refresh()
 
 void PipelineDevice::Open(const QString& fileName)
 {
+    OpenAhead(fileName);
+    TakeTurn();
+}
+
+bool PipelineDevice::OpenAhead(const QString& fileName)
+{
     fileName_ = AbsoluteFileName(fileName);
     fileSize_ = RegularFileSize(fileName_);
     // A pipeline is built only with room for its files, and the medium is
@@ -38,15 +44,27 @@ void PipelineDevice::Open(const QString& fileName)
     if (const QString shortage = DescriptorShortage(); !shortage.isEmpty())
         throw EMCIDeviceError(shortage);
     pipeline_ = std::make_unique<MediaPipeline>(Build(fileName));
+    pipeline_->StartPause();
+    return true;
+}
+
+void PipelineDevice::TakeTurn()
+{
     pipeline_->Pause();
     video_ = ProbeVideoStream(pipeline_->Element());
-    if (video_.present && settings_.videoSink.isEmpty())
-        videoOutput_ = settings_.videoOutput;
     Ready();
     if (const QString shortage = DescriptorShortage(); !shortage.isEmpty())
         throw EMCIDeviceError(shortage);
     if (LengthNs() <= 0)
         throw EMCIDeviceError(QStringLiteral("The medium holds nothing to play"));
+    pipeline_->JoinSoundOutput();
+    if (!video_.present || !settings_.videoSink.isEmpty() || !settings_.videoOutput)
+        return;
+    videoOutput_ = settings_.videoOutput;
+    GstElement* sink = nullptr;
+    g_object_get(pipeline_->Element(), "video-sink", &sink, nullptr);
+    videoOutput_->ShowFramesOf(sink);
+    gst_object_unref(sink);
 }
 
 gint64 PipelineDevice::StepLength() const

@@ -17,6 +17,8 @@ class PipelineDevice : public MediaDevice {
 public:
     ~PipelineDevice() override;
     void Open(const QString& fileName) final;
+    bool OpenAhead(const QString& fileName) final;
+    void TakeTurn() final;
     void Play() override;
     void Pause() override;
     void Stop() override;

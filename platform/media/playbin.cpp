@@ -2,6 +2,7 @@
 #include "platform/media/playbin.h"
 
 #include "platform/media/gst_helpers.h"
+#include "platform/media/sound_output.h"
 #include "platform/media/video_output.h"
 
 GstElement* MakePlaybin(const QString& fileName, const DeviceSettings& settings)
@@ -18,8 +19,7 @@ GstElement* MakePlaybin(const QString& fileName, const DeviceSettings& settings)
     g_object_get(playbin, "flags", &playFlags, nullptr);
     g_object_set(playbin, "flags", playFlags & ~softVolume->value, nullptr);
     try {
-        if (!settings.audioSink.isEmpty())
-            g_object_set(playbin, "audio-sink", MakeSink(settings.audioSink), nullptr);
+        g_object_set(playbin, "audio-sink", MakeSoundOutputPlace(settings.audioSink), nullptr);
         if (!settings.videoSink.isEmpty())
             g_object_set(playbin, "video-sink", MakeSink(settings.videoSink), nullptr);
         else if (settings.videoOutput)

@@ -9,7 +9,8 @@
 // medium's video once it is ready.
 
 // A playbin for the file, not yet started, with the sinks the settings name:
-// the player's video window unless a video sink is named.
+// the player's video window unless a video sink is named. Its sound sink
+// comes once it is ready (MakeSoundOutputPlace).
 GstElement* MakePlaybin(const QString& fileName, const DeviceSettings& settings);
 
 // The medium's video stream as a ready pipeline tells it; only a playbin

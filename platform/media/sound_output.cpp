@@ -11,8 +11,15 @@ namespace {
 
 // The sink's name in its pipeline, by which it is found again.
 constexpr char SinkName[] = "sound-output";
-// The description the sink was made from, kept on it.
+// The description the sink was made from, kept on it, and on a place for a
+// sink the description of the sink it waits for.
 constexpr char DescriptionKey[] = "sink-description";
+// A playbin's place for its sink, found by its name, and what stands in
+// there meanwhile.
+constexpr char PlaceName[] = "sound-output-place";
+constexpr char StandInName[] = "stand-in";
+// On the place: the probe that holds the sound back at its entrance.
+constexpr char BlockKey[] = "sound-block";
 
 // Pipelines are built and taken down on the program's main thread alone.
 GstElement* keptSink = nullptr;
@@ -53,12 +60,32 @@ bool Park(GstElement* sink)
     return false;
 }
 
+void SetDescription(GstElement* element, const QString& description)
+{
+    g_object_set_data_full(G_OBJECT(element), DescriptionKey,
+                           g_strdup(description.toUtf8().constData()), g_free);
+}
+
 GstElement* MakeSoundSink(const QString& description)
 {
     GstElement* sink = description.isEmpty() ? MakeElement("autoaudiosink") : MakeSink(description);
     gst_element_set_name(sink, SinkName);
-    g_object_set_data_full(G_OBJECT(sink), DescriptionKey,
-                           g_strdup(description.toUtf8().constData()), g_free);
+    SetDescription(sink, description);
+    return sink;
+}
+
+GstPadProbeReturn HoldBack(GstPad*, GstPadProbeInfo*, gpointer)
+{
+    return GST_PAD_PROBE_OK;
+}
+
+// A new sink, held out of state changes, paused and waiting for its first
+// sample, as a kept one is.
+GstElement* MakeHeldSoundSink(const QString& description)
+{
+    GstElement* sink = GST_ELEMENT(gst_object_ref_sink(MakeSoundSink(description)));
+    gst_element_set_locked_state(sink, TRUE);
+    gst_element_set_state(sink, GST_STATE_PAUSED);
     return sink;
 }
 
@@ -91,10 +118,83 @@ bool AddSoundOutput(GstElement* pipeline, GstElement* from, const QString& sinkD
     return true;
 }
 
+GstElement* MakeSoundOutputPlace(const QString& sinkDescription)
+{
+    GstElement* place = gst_bin_new(PlaceName);
+    SetDescription(place, sinkDescription);
+    GstElement* convert = AddElement(place, MakeElement("audioconvert"));
+    GstElement* resample = AddElement(place, MakeElement("audioresample"));
+    // A sink in the place from the start makes the place a sink to playbin,
+    // whose end waits for every sink's; one that never waits to preroll lets
+    // the medium stand ready without it.
+    GstElement* standIn = MakeElement("fakesink");
+    gst_element_set_name(standIn, StandInName);
+    AddElement(place, standIn);
+    g_object_set(standIn, "async", FALSE, "sync", FALSE, nullptr);
+    gst_element_link_many(convert, resample, standIn, nullptr);
+    GstPad* entrance = gst_element_get_static_pad(convert, "sink");
+    gst_element_add_pad(place, gst_ghost_pad_new("sink", entrance));
+    // Held back before it is converted, the sound is converted for the sink
+    // that comes, whatever it takes.
+    const gulong block = gst_pad_add_probe(entrance, GST_PAD_PROBE_TYPE_BLOCK_DOWNSTREAM, HoldBack,
+                                           nullptr, nullptr);
+    g_object_set_data(G_OBJECT(place), BlockKey, reinterpret_cast<gpointer>(block));
+    gst_object_unref(entrance);
+    return place;
+}
+
+bool FillSoundOutputPlace(GstElement* pipeline)
+{
+    GstElement* place = gst_bin_get_by_name(GST_BIN(pipeline), PlaceName);
+    GstElement* standIn = place ? gst_bin_get_by_name(GST_BIN(place), StandInName) : nullptr;
+    if (!standIn) { // no place, or filled already
+        if (place)
+            gst_object_unref(place);
+        return false;
+    }
+    const auto release = [&] {
+        gst_object_unref(standIn);
+        gst_object_unref(place);
+    };
+    GstElement* sink = nullptr;
+    try {
+        sink = MakeHeldSoundSink(QString::fromUtf8(
+            static_cast<const char*>(g_object_get_data(G_OBJECT(place), DescriptionKey))));
+    } catch (...) {
+        release();
+        throw;
+    }
+    GstPad* standInPad = gst_element_get_static_pad(standIn, "sink");
+    GstPad* exit = gst_pad_get_peer(standInPad);
+    gst_pad_unlink(exit, standInPad);
+    gst_object_unref(standInPad);
+    // The sink goes in before the stand-in leaves, so that the place is a
+    // sink throughout.
+    gst_bin_add(GST_BIN(place), sink);
+    gst_element_set_state(standIn, GST_STATE_NULL);
+    gst_bin_remove(GST_BIN(place), standIn);
+    GstPad* sinkPad = gst_element_get_static_pad(sink, "sink");
+    gst_pad_link(exit, sinkPad);
+    gst_object_unref(sinkPad);
+    gst_object_unref(exit);
+    gst_object_unref(sink); // the place holds it
+    GstPad* ghost = gst_element_get_static_pad(place, "sink");
+    GstPad* entrance = gst_ghost_pad_get_target(GST_GHOST_PAD(ghost));
+    gst_pad_remove_probe(entrance,
+                         reinterpret_cast<gulong>(g_object_get_data(G_OBJECT(place), BlockKey)));
+    gst_object_unref(entrance);
+    gst_object_unref(ghost);
+    release();
+    return true;
+}
+
 void KeepSoundOutput(GstElement* pipeline)
 {
     GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), SinkName);
-    if (sink && Park(sink)) {
+    // Only a sink of AddSoundOutput's is kept: one of a playbin's place,
+    // moved on, took wrong times from PipeWire's pulse server now and then,
+    // and the pipeline it went to waited for good.
+    if (sink && GST_OBJECT_PARENT(sink) == GST_OBJECT(pipeline) && Park(sink)) {
         gst_bin_remove(GST_BIN(pipeline), sink);
         // A paused sink holds the thread that feeds it until it plays, and
         // the pipeline could not take that thread down. Flushed in the

@@ -9,8 +9,12 @@
 // window, which lives above the devices and which they know only by this.
 class VideoOutput {
 public:
-    // A sink that plays the frames out into the window, in time.
+    // A sink that plays the frames out into the window, in time, once
+    // ShowFramesOf says so: a medium opened ahead of its turn shows nothing.
     virtual GstElement* MakeSink() = 0;
+    // The window shows the frames of a sink it made from now on, starting
+    // with the one the sink holds.
+    virtual void ShowFramesOf(GstElement* sink) = 0;
     // A video plays: the window shows, named after the file.
     virtual void ShowPlaying(const QString& fileName) = 0;
     // The video stands still.

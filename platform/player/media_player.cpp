@@ -44,13 +44,51 @@ MediaDevice& TMediaPlayer::OpenedDevice()
     return *device_;
 }
 
+bool TMediaPlayer::AheadMedium::Holds(const QString& name, TMPDeviceTypes deviceType) const
+{
+    if (name != fileName || deviceType != type)
+        return false;
+    const QFileInfo now(name);
+    return now.exists() && now.size() == file.size() && now.lastModified() == file.lastModified();
+}
+
 void TMediaPlayer::Open()
 {
     Close();
-    std::unique_ptr<MediaDevice> device = factory_(fileName_, deviceType_, settings_);
-    device->Open(fileName_);
+    AheadMedium ahead = std::exchange(ahead_, {});
+    std::unique_ptr<MediaDevice> device;
+    if (ahead.device && ahead.Holds(fileName_, deviceType_)) {
+        device = std::move(ahead.device);
+        device->TakeTurn();
+    } else {
+        ahead = {}; // let go first: the new medium may need its open files
+        device = factory_(fileName_, deviceType_, settings_);
+        device->Open(fileName_);
+    }
     device_ = std::move(device);
     emit Opened(LengthMilliseconds());
+}
+
+void TMediaPlayer::OpenAhead(const QString& fileName)
+{
+    if (ahead_.fileName == fileName && ahead_.type == deviceType_)
+        return;
+    ahead_ = {};
+    const DeviceKind kind = DeviceKindOf(fileName, deviceType_);
+    if (kind != DeviceKind::AviVideo && kind != DeviceKind::MpegVideo)
+        return;
+    ahead_.fileName = fileName;
+    ahead_.type = deviceType_;
+    ahead_.file = QFileInfo(fileName);
+    ahead_.file.stat(); // QFileInfo asks the file system only when asked, then keeps what it said
+    std::unique_ptr<MediaDevice> device = factory_(fileName, deviceType_, settings_);
+    try {
+        if (device->OpenAhead(fileName))
+            ahead_.device = std::move(device);
+    } catch (const EPlatformError&) {
+        // Open tells it, should the medium still fail when its turn comes:
+        // it may have failed only for want of what the one playing holds.
+    }
 }
 
 void TMediaPlayer::Close()

@@ -4,6 +4,7 @@
 #include "platform/media/media_device.h"
 #include "platform/media/media_types.h"
 
+#include <QFileInfo>
 #include <QWidget>
 
 #include <functional>
@@ -39,8 +40,17 @@ public:
     void SetDeviceFactory(DeviceFactory factory) { factory_ = std::move(factory); }
 
     bool IsOpen() const { return device_ != nullptr; }
+    // Open takes up the medium opened ahead when it names the same file,
+    // unchanged since, with the same device type.
     void Open();
     void Close();
+    // Starts opening the file ahead of its turn, while another medium plays,
+    // so that it plays as soon as that one ends; returns at once. It sounds
+    // and shows nothing, and asking again for the same file does nothing.
+    // Only a video is opened ahead: the others open in a few milliseconds,
+    // and a MIDI file's synthesizer would load a second soundfont. A failure
+    // is left for Open to tell.
+    void OpenAhead(const QString& fileName);
     void Play();
     void Pause(); // pauses a playing medium, resumes a paused one
     void Stop();
@@ -99,5 +109,15 @@ private:
     // A child, so it outlives the device that plays into it.
     TVideoWindow* videoWindow_;
     std::unique_ptr<MediaDevice> device_;
+    // The medium OpenAhead opened, or tried to: no device when it failed.
+    struct AheadMedium {
+        QString fileName;
+        TMPDeviceTypes type = dtAutoSelect;
+        QFileInfo file; // as it was when opened
+        std::unique_ptr<MediaDevice> device;
+        // The same file, unchanged, for the same device type.
+        bool Holds(const QString& name, TMPDeviceTypes deviceType) const;
+    };
+    AheadMedium ahead_;
     TMPBtnType selected_ = btPlay;
 };

@@ -39,13 +39,17 @@ GstElement* TVideoWindow::MakeSink()
     // kept, before anything else is done with them: a video of 16384 x 16384
     // pictures converted at full size took gigabytes and seconds a frame.
     const QSize largest = AvailableArea() * devicePixelRatioF();
-    GstElement* sink = ::MakeSink(
+    return ::MakeSink(
         QStringLiteral("videoscale ! video/x-raw,width=[1,%1],height=[1,%2],"
                        "pixel-aspect-ratio=1/1 ! videoconvert ! appsink name=frames "
                        "caps=\"video/x-raw,format=%3\"")
             .arg(qMax(1, largest.width()))
             .arg(qMax(1, largest.height()))
             .arg(G_BYTE_ORDER == G_LITTLE_ENDIAN ? QLatin1String("BGRx") : QLatin1String("xRGB")));
+}
+
+void TVideoWindow::ShowFramesOf(GstElement* sink)
+{
     GstElement* frames = gst_bin_get_by_name(GST_BIN(sink), "frames");
     GstAppSinkCallbacks callbacks{};
     // A paused video shows its frame too: the first one at opening, and each
@@ -59,8 +63,9 @@ GstElement* TVideoWindow::MakeSink()
         return GST_FLOW_OK;
     };
     gst_app_sink_set_callbacks(GST_APP_SINK(frames), &callbacks, this, nullptr);
+    // The frame the medium stands at came before anyone showed it.
+    Deliver(gst_app_sink_try_pull_preroll(GST_APP_SINK(frames), 0));
     gst_object_unref(frames);
-    return sink;
 }
 
 void TVideoWindow::Deliver(GstSample* sample)

@@ -25,6 +25,7 @@ public:
     explicit TVideoWindow(QWidget* player);
 
     GstElement* MakeSink() override;
+    void ShowFramesOf(GstElement* sink) override;
     // The window shows without taking the keyboard from the main window, and
     // the screen saver waits.
     void ShowPlaying(const QString& fileName) override;
