@@ -240,25 +240,34 @@ private slots:
     void soundDevice_data()
     {
         QTest::addColumn<QString>("audioSink");
+        QTest::addColumn<QString>("suffix");
         QTest::addColumn<QString>("error");
+        const QString missing = QStringLiteral("osssink device=/nonexistent/dsp");
+        const QString refused = QStringLiteral("Could not open audio device for playback");
         // Without a sound card the system's output falls back to a silent one.
-        QTest::newRow("the system's output, no sound card") << QString() << QString();
-        QTest::newRow("a sound device that is not there")
-            << QStringLiteral("osssink device=/nonexistent/dsp")
-            << QStringLiteral("Could not open audio device for playback");
+        QTest::newRow("the system's output, no sound card") << QString() << "wav" << QString();
+        QTest::newRow("the system's output, no sound card, videos")
+            << QString() << "avi" << QString();
+        QTest::newRow("a sound device that is not there") << missing << "wav" << refused;
+        QTest::newRow("a sound device that is not there, videos") << missing << "avi" << refused;
     }
     void soundDevice()
     {
         QFETCH(QString, audioSink);
+        QFETCH(QString, suffix);
         QFETCH(QString, error);
         const QString folder = NewFolder(QStringLiteral("sound"));
-        WriteWav(folder, QStringLiteral("a.wav"), {100, 8000, 1, 16});
-        WriteWav(folder, QStringLiteral("b.wav"), {100, 8000, 1, 16});
+        for (const QString name : {QStringLiteral("a."), QStringLiteral("b.")}) {
+            if (suffix == QLatin1String("wav"))
+                WriteWav(folder, name + suffix, {100, 8000, 1, 16});
+            else
+                WriteVideoWithSound(folder, name + suffix, 1);
+        }
         auto windows = NewProgram();
         TForm1& form1 = windows->form1;
         form1.MediaPlayer1->SetAudioSink(audioSink);
         ErrorBoxes boxes;
-        MakePlayList(*windows, folder, QStringLiteral("*.wav"));
+        MakePlayList(*windows, folder, QStringLiteral("*.") + suffix);
         if (error.isEmpty()) {
             Press(form1.PlayBtn);
             QTRY_COMPARE(form1.Label1->text(), QStringLiteral("Finished!"));
@@ -268,7 +277,8 @@ private slots:
             QVERIFY2(boxes.texts.first().startsWith(error), qPrintable(boxes.texts.first()));
         }
         QVERIFY2(Clear(boxes), qPrintable(boxes.texts.join(QLatin1Char('|'))));
-        QCOMPARE(PlayList(windows->form2), QStringList({folder + "/a.wav", folder + "/b.wav"}));
+        QCOMPARE(PlayList(windows->form2),
+                 QStringList({folder + "/a." + suffix, folder + "/b." + suffix}));
     }
 
     void noSoundFont()

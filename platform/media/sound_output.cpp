@@ -79,16 +79,6 @@ GstPadProbeReturn HoldBack(GstPad*, GstPadProbeInfo*, gpointer)
     return GST_PAD_PROBE_OK;
 }
 
-// A new sink, held out of state changes, paused and waiting for its first
-// sample, as a kept one is.
-GstElement* MakeHeldSoundSink(const QString& description)
-{
-    GstElement* sink = GST_ELEMENT(gst_object_ref_sink(MakeSoundSink(description)));
-    gst_element_set_locked_state(sink, TRUE);
-    gst_element_set_state(sink, GST_STATE_PAUSED);
-    return sink;
-}
-
 } // namespace
 
 bool AddSoundOutput(GstElement* pipeline, GstElement* from, const QString& sinkDescription)
@@ -158,7 +148,7 @@ bool FillSoundOutputPlace(GstElement* pipeline)
     };
     GstElement* sink = nullptr;
     try {
-        sink = MakeHeldSoundSink(QString::fromUtf8(
+        sink = MakeSoundSink(QString::fromUtf8(
             static_cast<const char*>(g_object_get_data(G_OBJECT(place), DescriptionKey))));
     } catch (...) {
         release();
@@ -169,7 +159,8 @@ bool FillSoundOutputPlace(GstElement* pipeline)
     gst_pad_unlink(exit, standInPad);
     gst_object_unref(standInPad);
     // The sink goes in before the stand-in leaves, so that the place is a
-    // sink throughout.
+    // sink throughout; in the pipeline, its failures go to the pipeline's bus.
+    gst_element_set_locked_state(sink, TRUE);
     gst_bin_add(GST_BIN(place), sink);
     gst_element_set_state(standIn, GST_STATE_NULL);
     gst_bin_remove(GST_BIN(place), standIn);
@@ -177,7 +168,7 @@ bool FillSoundOutputPlace(GstElement* pipeline)
     gst_pad_link(exit, sinkPad);
     gst_object_unref(sinkPad);
     gst_object_unref(exit);
-    gst_object_unref(sink); // the place holds it
+    gst_element_set_state(sink, GST_STATE_PAUSED);
     GstPad* ghost = gst_element_get_static_pad(place, "sink");
     GstPad* entrance = gst_ghost_pad_get_target(GST_GHOST_PAD(ghost));
     gst_pad_remove_probe(entrance,
