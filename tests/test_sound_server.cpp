@@ -61,10 +61,13 @@ private slots:
 
 private:
     // The server and its recorder; PipeWire's is started when first asked
-    // for. No recorder when the server cannot run here, and its Failure()
-    // says why.
+    // for. No recorder when the server cannot run here: the row is skipped,
+    // with the server's Failure() for why.
     SoundServer* Server(bool onPipeWire);
     SoundRecorder* Recorder(bool onPipeWire);
+    // A player that plays to the server's null sink, its videos' pictures to
+    // a sink that shows nothing; none when the row is skipped.
+    std::unique_ptr<TMediaPlayer> PlayerOn(bool onPipeWire);
     // Plays the opened medium: its sound comes within the bound, and the
     // position, which the displays follow, waits for it there.
     void ExpectSoundAtPlay(TMediaPlayer& player, SoundRecorder& recorder, qint64 fromMs);
@@ -91,9 +94,23 @@ SoundServer* TestSoundServer::Server(bool onPipeWire)
 
 SoundRecorder* TestSoundServer::Recorder(bool onPipeWire)
 {
-    Server(onPipeWire);
+    const SoundServer* server = Server(onPipeWire);
     SoundRecorder* recorder = onPipeWire ? pipeWireRecorder_.get() : recorder_.get();
-    return recorder && recorder->Recording() ? recorder : nullptr;
+    if (recorder && recorder->Recording())
+        return recorder;
+    QTest::qSkip(qPrintable(QStringLiteral("no PipeWire server: ") + server->Failure()), __FILE__,
+                 __LINE__);
+    return nullptr;
+}
+
+std::unique_ptr<TMediaPlayer> TestSoundServer::PlayerOn(bool onPipeWire)
+{
+    if (!Recorder(onPipeWire))
+        return nullptr;
+    auto player = std::make_unique<TMediaPlayer>(nullptr);
+    player->SetAudioSink(Server(onPipeWire)->Sink());
+    player->SetVideoSink(QStringLiteral("fakesink sync=true"));
+    return player;
 }
 
 void TestSoundServer::ExpectSoundAtPlay(TMediaPlayer& player, SoundRecorder& recorder,
@@ -239,14 +256,12 @@ void TestSoundServer::soundComesAtPlay()
     QFETCH(Preparation, prepare);
     QFETCH(qint64, fromMs);
     QFETCH(bool, onPipeWire);
-    SoundServer* server = Server(onPipeWire);
+    const std::unique_ptr<TMediaPlayer> playerOnServer = PlayerOn(onPipeWire);
+    if (!playerOnServer)
+        return;
+    TMediaPlayer& player = *playerOnServer;
     SoundRecorder* recorder = Recorder(onPipeWire);
-    if (!recorder)
-        QSKIP(qPrintable(QStringLiteral("no PipeWire server: ") + server->Failure()));
     const QString folder = folder_->path();
-    TMediaPlayer player(nullptr);
-    player.SetAudioSink(server->Sink());
-    player.SetVideoSink(QStringLiteral("fakesink sync=true"));
     player.SetDeviceType(type);
     if (file.endsWith(".wav"))
         player.SetFileName(WriteWav(folder, file, {4000, 44100, 2, 16}));
@@ -329,14 +344,13 @@ void TestSoundServer::videoOpenedAheadSoundsAtItsTurn()
     // monitor has it.
     QFETCH(QString, name);
     QFETCH(bool, onPipeWire);
+    const std::unique_ptr<TMediaPlayer> playerOnServer = PlayerOn(onPipeWire);
+    if (!playerOnServer)
+        return;
+    TMediaPlayer& player = *playerOnServer;
     SoundServer* server = Server(onPipeWire);
     SoundRecorder* recorder = Recorder(onPipeWire);
-    if (!recorder)
-        QSKIP(qPrintable(QStringLiteral("no PipeWire server: ") + server->Failure()));
     const QString folder = folder_->path();
-    TMediaPlayer player(nullptr);
-    player.SetAudioSink(server->Sink());
-    player.SetVideoSink(QStringLiteral("fakesink sync=true"));
     player.SetFileName(WriteWav(folder, "a.wav", {1000, 44100, 2, 16}));
     const QString next = WriteVideoWithSound(folder, name, 2);
     player.Open();
