@@ -257,11 +257,11 @@ private slots:
         QFETCH(QString, suffix);
         QFETCH(QString, error);
         const QString folder = NewFolder(QStringLiteral("sound"));
-        for (const QString name : {QStringLiteral("a."), QStringLiteral("b.")}) {
+        for (const char* name : {"a.", "b."}) {
             if (suffix == QLatin1String("wav"))
-                WriteWav(folder, name + suffix, {100, 8000, 1, 16});
+                WriteWav(folder, QLatin1String(name) + suffix, {100, 8000, 1, 16});
             else
-                WriteVideoWithSound(folder, name + suffix, 1);
+                WriteVideoWithSound(folder, QLatin1String(name) + suffix, 1);
         }
         auto windows = NewProgram();
         TForm1& form1 = windows->form1;

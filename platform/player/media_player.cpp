@@ -74,11 +74,11 @@ void TMediaPlayer::OpenAhead(const QString& fileName)
     if (ahead_.fileName == fileName && ahead_.type == deviceType_)
         return;
     ahead_ = {};
+    ahead_.fileName = fileName;
+    ahead_.type = deviceType_;
     const DeviceKind kind = DeviceKindOf(fileName, deviceType_);
     if (kind != DeviceKind::AviVideo && kind != DeviceKind::MpegVideo)
         return;
-    ahead_.fileName = fileName;
-    ahead_.type = deviceType_;
     ahead_.file = QFileInfo(fileName);
     ahead_.file.stat(); // QFileInfo asks the file system only when asked, then keeps what it said
     std::unique_ptr<MediaDevice> device = factory_(fileName, deviceType_, settings_);

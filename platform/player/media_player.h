@@ -109,7 +109,8 @@ private:
     // A child, so it outlives the device that plays into it.
     TVideoWindow* videoWindow_;
     std::unique_ptr<MediaDevice> device_;
-    // The medium OpenAhead opened, or tried to: no device when it failed.
+    // The medium OpenAhead was asked for: no device when it failed or is
+    // no video.
     struct AheadMedium {
         QString fileName;
         TMPDeviceTypes type = dtAutoSelect;
