@@ -242,7 +242,12 @@ void MediaPipeline::StartPause()
 
 void MediaPipeline::Pause()
 {
-    StartPause();
+    // Asked again while a preroll from nothing is under way, GStreamer takes
+    // a failure already met for none and starts the way anew, which can wait
+    // out the whole bound: a damaged file then said only that the device
+    // did not answer.
+    if (!fromNothing_)
+        StartPause();
     WaitForState();
     if (std::exchange(fromNothing_, false)) {
         JoinKeptSoundOutput();
