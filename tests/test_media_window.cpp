@@ -185,6 +185,9 @@ void TestMediaWindow::videoOpenedAheadShowsAtItsTurn()
     player.Play();
     QTRY_VERIFY(video->isVisible());
     QTRY_VERIFY(player.Position() > 0);
+    // The one that ended goes down behind it and leaves the window shown.
+    QCoreApplication::processEvents();
+    QVERIFY(video->isVisible());
 
     // A file written anew after it was opened ahead plays as it is now.
     player.OpenAhead(changed);

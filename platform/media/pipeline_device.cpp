@@ -20,7 +20,7 @@ PipelineDevice::~PipelineDevice()
         pipeline_->Close();
     pipeline_.reset(); // no frame arrives after this
     if (videoOutput_)
-        videoOutput_->Withdraw();
+        videoOutput_->Withdraw(showing_);
 }
 
 void PipelineDevice::Refresh()
@@ -63,7 +63,7 @@ void PipelineDevice::TakeTurn()
     videoOutput_ = settings_.videoOutput;
     GstElement* sink = nullptr;
     g_object_get(pipeline_->Element(), "video-sink", &sink, nullptr);
-    videoOutput_->ShowFramesOf(sink);
+    showing_ = videoOutput_->ShowFramesOf(sink);
     gst_object_unref(sink);
 }
 

@@ -98,5 +98,6 @@ private:
     bool paused_ = false;
     // Where the video shows: the player's window, unless a sink was named.
     VideoOutput* videoOutput_ = nullptr;
+    int showing_ = 0; // the window's number for this medium's frames
     TurnCache turn_;
 };

@@ -8,6 +8,7 @@
 
 #include <QKeyEvent>
 #include <QScopeGuard>
+#include <QTimer>
 
 TMediaPlayer::TMediaPlayer(QWidget* parent)
     : QWidget(parent), factory_(CreateDevice), videoWindow_(new TVideoWindow(this))
@@ -93,6 +94,10 @@ void TMediaPlayer::OpenAhead(const QString& fileName)
 
 void TMediaPlayer::Close()
 {
+    if (ahead_.device && device_) {
+        ended_ = std::move(device_);
+        QTimer::singleShot(0, this, [this] { ended_.reset(); });
+    }
     device_.reset();
 }
 

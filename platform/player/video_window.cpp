@@ -48,7 +48,7 @@ GstElement* TVideoWindow::MakeSink()
             .arg(G_BYTE_ORDER == G_LITTLE_ENDIAN ? QLatin1String("BGRx") : QLatin1String("xRGB")));
 }
 
-void TVideoWindow::ShowFramesOf(GstElement* sink)
+int TVideoWindow::ShowFramesOf(GstElement* sink)
 {
     GstElement* frames = gst_bin_get_by_name(GST_BIN(sink), "frames");
     GstAppSinkCallbacks callbacks{};
@@ -66,6 +66,7 @@ void TVideoWindow::ShowFramesOf(GstElement* sink)
     // The frame the medium stands at came before anyone showed it.
     Deliver(gst_app_sink_try_pull_preroll(GST_APP_SINK(frames), 0));
     gst_object_unref(frames);
+    return ++showing_;
 }
 
 void TVideoWindow::Deliver(GstSample* sample)
@@ -131,8 +132,10 @@ void TVideoWindow::ShowResting()
     screenSaver_.Release();
 }
 
-void TVideoWindow::Withdraw()
+void TVideoWindow::Withdraw(int showing)
 {
+    if (showing != showing_)
+        return;
     hide();
     screenSaver_.Release();
     const std::lock_guard lock(frameLock_);

@@ -25,13 +25,13 @@ public:
     explicit TVideoWindow(QWidget* player);
 
     GstElement* MakeSink() override;
-    void ShowFramesOf(GstElement* sink) override;
+    int ShowFramesOf(GstElement* sink) override;
     // The window shows without taking the keyboard from the main window, and
     // the screen saver waits.
     void ShowPlaying(const QString& fileName) override;
     // The screen saver may come back.
     void ShowResting() override;
-    void Withdraw() override;
+    void Withdraw(int showing) override;
     // The size of the latest frame as the sink handed it over; empty before
     // the first.
     QSize FrameSize();
@@ -57,4 +57,5 @@ private:
     QImage frame_; // the latest frame, guarded by frameLock_
     std::atomic<bool> repaintAsked_ = false;
     TScreenSaverInhibit screenSaver_;
+    int showing_ = 0; // the last ShowFramesOf's number
 };
