@@ -177,6 +177,7 @@ void TestMediaWindow::videoOpenedAheadShowsAtItsTurn()
     QCOMPARE(video->FrameSize(), QSize(320, 240));
     player.OpenAhead(next);
     QTRY_COMPARE(player.Mode(), mpStopped);
+    player.OpenAhead(next); // as the monitor's next tick asks: the medium gets ready
     QVERIFY(video->isVisible());
     QCOMPARE(video->FrameSize(), QSize(320, 240));
     player.SetFileName(next);

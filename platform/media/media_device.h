@@ -35,6 +35,11 @@ public:
     // the device opens nothing ahead, and Open is to open the medium; raises
     // what Open would before any of the medium is read.
     virtual bool OpenAhead(const QString&) { return false; }
+    // Does, of the opening OpenAhead started, what needs nothing of the
+    // medium before, once the medium has prerolled, so that TakeTurn waits
+    // for less; returns at once while the medium prerolls. A failure waits
+    // for TakeTurn.
+    virtual void GetReadyAhead() {}
     // Finishes opening the medium OpenAhead started, and waits until it is
     // ready; it takes the sound output and the video window over from the
     // one before, closed now. Raises as Open does.

@@ -240,6 +240,11 @@ void MediaPipeline::StartPause()
     gst_element_set_state(pipeline_, GST_STATE_PAUSED);
 }
 
+bool MediaPipeline::Prerolled() const
+{
+    return gst_element_get_state(pipeline_, nullptr, nullptr, 0) != GST_STATE_CHANGE_ASYNC;
+}
+
 void MediaPipeline::Pause()
 {
     // Asked again while a preroll from nothing is under way, GStreamer takes

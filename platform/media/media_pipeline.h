@@ -51,6 +51,8 @@ public:
     bool WaitForEnd();
 
     bool Playing() const { return target_ == GST_STATE_PLAYING; }
+    // The way to PAUSED has ended, well or not: waiting for it takes no time.
+    bool Prerolled() const;
     gint64 Position();     // -1 when unknown
     gint64 Duration();     // -1 while unknown; as known at the last Drain
     GstMessage* TakeToc(); // the medium's table of contents, or null

@@ -48,7 +48,7 @@ bool PipelineDevice::OpenAhead(const QString& fileName)
     return true;
 }
 
-void PipelineDevice::TakeTurn()
+void PipelineDevice::GetReady()
 {
     pipeline_->Pause();
     video_ = ProbeVideoStream(pipeline_->Element());
@@ -57,6 +57,26 @@ void PipelineDevice::TakeTurn()
         throw EMCIDeviceError(shortage);
     if (LengthNs() <= 0)
         throw EMCIDeviceError(QStringLiteral("The medium holds nothing to play"));
+}
+
+void PipelineDevice::GetReadyAhead()
+{
+    if (readyAhead_ || failedAhead_ || !pipeline_->Prerolled())
+        return;
+    try {
+        GetReady();
+        readyAhead_ = true;
+    } catch (const EPlatformError&) {
+        failedAhead_ = std::current_exception();
+    }
+}
+
+void PipelineDevice::TakeTurn()
+{
+    if (failedAhead_)
+        std::rethrow_exception(failedAhead_);
+    if (!readyAhead_)
+        GetReady();
     pipeline_->JoinSoundOutput();
     if (!video_.present || !settings_.videoSink.isEmpty() || !settings_.videoOutput)
         return;

@@ -7,6 +7,7 @@
 #include "platform/media/playbin.h"
 #include "platform/media/turn_cache.h"
 
+#include <exception>
 #include <memory>
 
 // A media device over one GStreamer pipeline. It keeps the medium's time in
@@ -18,6 +19,7 @@ public:
     ~PipelineDevice() override;
     void Open(const QString& fileName) final;
     bool OpenAhead(const QString& fileName) final;
+    void GetReadyAhead() final;
     void TakeTurn() final;
     void Play() override;
     void Pause() override;
@@ -77,6 +79,8 @@ protected:
     void SetMediumEnd(gint64 nanoseconds) { mediumEnd_ = nanoseconds; }
 
 private:
+    // Of opening, all that comes before the sound output and the window.
+    void GetReady();
     // Reads the bus once a turn of the event loop (TurnCache).
     void Refresh();
     // Asks GStreamer for the position once a turn of the event loop.
@@ -99,5 +103,9 @@ private:
     // Where the video shows: the player's window, unless a sink was named.
     VideoOutput* videoOutput_ = nullptr;
     int showing_ = 0; // the window's number for this medium's frames
+    // Of an opening in two steps: the medium is ready but for its turn, or
+    // what failed on the way there.
+    bool readyAhead_ = false;
+    std::exception_ptr failedAhead_;
     TurnCache turn_;
 };

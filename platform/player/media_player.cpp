@@ -72,8 +72,11 @@ void TMediaPlayer::Open()
 
 void TMediaPlayer::OpenAhead(const QString& fileName)
 {
-    if (ahead_.fileName == fileName && ahead_.type == deviceType_)
+    if (ahead_.fileName == fileName && ahead_.type == deviceType_) {
+        if (ahead_.device)
+            ahead_.device->GetReadyAhead();
         return;
+    }
     ahead_ = {};
     ahead_.fileName = fileName;
     ahead_.type = deviceType_;

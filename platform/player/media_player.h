@@ -46,7 +46,8 @@ public:
     void Close();
     // Starts opening the file ahead of its turn, while another medium plays,
     // so that it plays as soon as that one ends; returns at once. It sounds
-    // and shows nothing, and asking again for the same file does nothing.
+    // and shows nothing. Asked again for the same file, it gets the medium
+    // ready for its turn once it has prerolled, and then does nothing.
     // Only a video is opened ahead: the others open in a few milliseconds,
     // and a MIDI file's synthesizer would load a second soundfont. A failure
     // is left for Open to tell.
