@@ -193,12 +193,16 @@ void TestMediaWindow::videoOpenedAheadShowsAtItsTurn()
     // A file written anew after it was opened ahead plays as it is now.
     player.OpenAhead(changed);
     QTRY_COMPARE(player.Mode(), mpStopped);
-    WriteAviOfSize(folder.path(), QStringLiteral("c.avi"), {200, 100}, 3);
+    WriteAviOfSize(folder.path(), QStringLiteral("c.avi"), {200, 100}, 50);
     player.SetFileName(changed);
     player.Open();
     QCOMPARE(video->FrameSize(), QSize(200, 100));
+    // Closed as it plays, with the next one opened ahead, it goes at once.
+    player.Play();
+    QTRY_VERIFY(video->isVisible());
+    player.OpenAhead(next);
     player.Close();
-    QTRY_VERIFY(!video->isVisible());
+    QVERIFY(!video->isVisible());
 }
 
 QTEST_MAIN(TestMediaWindow)

@@ -97,7 +97,7 @@ void TMediaPlayer::OpenAhead(const QString& fileName)
 
 void TMediaPlayer::Close()
 {
-    if (ahead_.device && device_) {
+    if (ahead_.device && device_ && device_->Mode() != mpPlaying) {
         ended_ = std::move(device_);
         QTimer::singleShot(0, this, [this] { ended_.reset(); });
     }

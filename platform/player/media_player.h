@@ -121,10 +121,11 @@ private:
         bool Holds(const QString& name, TMPDeviceTypes deviceType) const;
     };
     AheadMedium ahead_;
-    // The medium closed while one opened ahead waits for its turn. Taking a
-    // video down takes 5-7 ms, which the silence between a play list's
-    // entries would wait for: it goes down at the next turn of the event
-    // loop, once the next entry plays.
+    // The medium closed, standing still, while one opened ahead waits for
+    // its turn. Taking a video down takes 5-7 ms, which the silence between
+    // a play list's entries would wait for: it goes down at the next turn of
+    // the event loop, once the next entry plays. One that plays goes at
+    // once, so that its sound and frames stop with it.
     std::unique_ptr<MediaDevice> ended_;
     TMPBtnType selected_ = btPlay;
 };
