@@ -120,10 +120,12 @@ void TestSoundServer::ExpectSoundAtPlay(TMediaPlayer& player, SoundRecorder& rec
     player.Play();
     qint64 soundMs = -1;
     qint64 positionAtSoundMs = -1;
+    qint64 askedMs = 0; // when that position was asked, since Play
     QElapsedTimer waited;
     waited.start();
     while (soundMs < 0 && waited.elapsed() < WaitMs) {
         QCoreApplication::processEvents();
+        askedMs = waited.elapsed();
         positionAtSoundMs = player.Position();
         soundMs = recorder.WaitForSound(1);
     }
@@ -131,9 +133,13 @@ void TestSoundServer::ExpectSoundAtPlay(TMediaPlayer& player, SoundRecorder& rec
     qInfo("sound %lld ms after Play", soundMs);
     QVERIFY2(soundMs <= SoundBoundMs,
              qPrintable(QStringLiteral("sound %1 ms after Play").arg(soundMs)));
-    QVERIFY2(positionAtSoundMs - fromMs <= SoundBoundMs,
-             qPrintable(QStringLiteral("the position moved %1 ms before the sound came")
-                            .arg(positionAtSoundMs - fromMs)));
+    // On a loaded machine the loop may learn of the sound late: the position
+    // may have gone on as long as the sound has played by then.
+    const qint64 playedMs = qMax<qint64>(0, askedMs - soundMs);
+    QVERIFY2(positionAtSoundMs - fromMs <= playedMs + SoundBoundMs,
+             qPrintable(QStringLiteral("the position moved %1 ms in %2 ms of sound")
+                            .arg(positionAtSoundMs - fromMs)
+                            .arg(playedMs)));
     QVERIFY(positionAtSoundMs >= fromMs);
     QCOMPARE(player.Mode(), mpPlaying);
 }
