@@ -182,9 +182,10 @@ bool FillSoundOutputPlace(GstElement* pipeline)
 void KeepSoundOutput(GstElement* pipeline)
 {
     GstElement* sink = gst_bin_get_by_name(GST_BIN(pipeline), SinkName);
-    // Only a sink of AddSoundOutput's is kept: one of a playbin's place,
-    // moved on, took wrong times from PipeWire's pulse server now and then,
-    // and the pipeline it went to waited for good.
+    // Only a sink of AddSoundOutput's is kept. One of a playbin's place,
+    // moved on, read a time of years from PipeWire's pulse server as soon as
+    // it played again, and libpulse, which keeps a stream's time from going
+    // back, held it there: the pipeline it went to waited for good.
     if (sink && GST_OBJECT_PARENT(sink) == GST_OBJECT(pipeline) && Park(sink)) {
         gst_bin_remove(GST_BIN(pipeline), sink);
         // A paused sink holds the thread that feeds it until it plays, and
