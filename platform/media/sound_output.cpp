@@ -3,8 +3,12 @@
 
 #include "platform/media/gst_helpers.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QTimer>
 
+#include <gst/audio/gstaudiobasesink.h>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -66,11 +70,114 @@ void SetDescription(GstElement* element, const QString& description)
                            g_strdup(description.toUtf8().constData()), g_free);
 }
 
+// GStreamer's pulse sink, asked which formats it takes before it has a
+// stream, makes a stream on the server only to ask it, and every new sink
+// asks: a second stream for each one it plays, 12-15 ms on PipeWire's pulse
+// server, at every video's turn and every first Play. The answer is the
+// server's output's and stays with it, so the first one a sink gets from its
+// server answers for every later sink of the same description.
+struct SinkFormats {
+    std::mutex lock;
+    QHash<QByteArray, GstCaps*> byDescription; // held for the process's life
+};
+SinkFormats sinkFormats;
+// Set while a sink is asked for itself, on the thread that asks.
+thread_local bool askingSink = false;
+
+// The formats that sinks of the description take, with a reference; null
+// while this sink cannot tell.
+GstCaps* FormatsFor(GstPad* pad, const QByteArray& description)
+{
+    {
+        const std::lock_guard<std::mutex> guard(sinkFormats.lock);
+        if (GstCaps* formats = sinkFormats.byDescription.value(description))
+            return gst_caps_ref(formats);
+    }
+    askingSink = true;
+    GstCaps* formats = gst_pad_query_caps(pad, nullptr);
+    askingSink = false;
+    // A sink that has not reached its server answers with the formats of its
+    // kind, every one it could take.
+    GstCaps* ofItsKind = gst_pad_get_pad_template_caps(pad);
+    const bool fromServer = !gst_caps_is_empty(formats) && !gst_caps_is_equal(formats, ofItsKind);
+    gst_caps_unref(ofItsKind);
+    if (!fromServer) {
+        gst_caps_unref(formats);
+        return nullptr;
+    }
+    const std::lock_guard<std::mutex> guard(sinkFormats.lock);
+    GstCaps*& kept = sinkFormats.byDescription[description];
+    if (!kept)
+        kept = gst_caps_ref(formats);
+    return formats;
+}
+
+GstPadProbeReturn AnswerFormatQuery(GstPad* pad, GstPadProbeInfo* info, gpointer description)
+{
+    GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
+    const bool asksFormats = GST_QUERY_TYPE(query) == GST_QUERY_CAPS;
+    if (askingSink || !(asksFormats || GST_QUERY_TYPE(query) == GST_QUERY_ACCEPT_CAPS))
+        return GST_PAD_PROBE_OK;
+    GstCaps* formats = FormatsFor(pad, static_cast<const char*>(description));
+    if (!formats)
+        return GST_PAD_PROBE_OK;
+    GstCaps* asked = nullptr;
+    if (asksFormats) {
+        gst_query_parse_caps(query, &asked);
+        GstCaps* answer = asked ? gst_caps_intersect_full(asked, formats, GST_CAPS_INTERSECT_FIRST)
+                                : gst_caps_ref(formats);
+        gst_query_set_caps_result(query, answer);
+        gst_caps_unref(answer);
+    } else {
+        gst_query_parse_accept_caps(query, &asked);
+        gst_query_set_accept_caps_result(query, gst_caps_is_subset(asked, formats));
+    }
+    gst_caps_unref(formats);
+    return GST_PAD_PROBE_HANDLED;
+}
+
+// The question comes to the sink element itself, which checks each format
+// it is given, so it is answered there, inside the bin a sink is made in.
+void AnswerFormatsAt(GstElement* element, const char* description)
+{
+    if (!GST_IS_AUDIO_BASE_SINK(element))
+        return;
+    GstPad* pad = gst_element_get_static_pad(element, "sink");
+    gst_pad_add_probe(
+        pad,
+        static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM | GST_PAD_PROBE_TYPE_PUSH),
+        AnswerFormatQuery, g_strdup(description), g_free);
+    gst_object_unref(pad);
+}
+
+void AnswerFormatsInBin(GstBin*, GstBin*, GstElement* element, gpointer description)
+{
+    AnswerFormatsAt(element, static_cast<const char*>(description));
+}
+
+void AnswerFormatsOfElement(const GValue* element, gpointer description)
+{
+    AnswerFormatsAt(GST_ELEMENT(g_value_get_object(element)),
+                    static_cast<const char*>(description));
+}
+
+void FreeDescription(gpointer description, GClosure*)
+{
+    g_free(description);
+}
+
 GstElement* MakeSoundSink(const QString& description)
 {
     GstElement* sink = description.isEmpty() ? MakeElement("autoaudiosink") : MakeSink(description);
     gst_element_set_name(sink, SinkName);
     SetDescription(sink, description);
+    const QByteArray key = description.toUtf8();
+    // autoaudiosink makes its sink on its way to READY.
+    g_signal_connect_data(sink, "deep-element-added", G_CALLBACK(AnswerFormatsInBin),
+                          g_strdup(key.constData()), FreeDescription, GConnectFlags{});
+    GstIterator* elements = gst_bin_iterate_recurse(GST_BIN(sink));
+    gst_iterator_foreach(elements, AnswerFormatsOfElement, const_cast<char*>(key.constData()));
+    gst_iterator_free(elements);
     return sink;
 }
 
