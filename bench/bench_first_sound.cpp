@@ -17,7 +17,10 @@
 //   repeat   Repeat down, the file played to its end: the silence before the
 //            monitor's restart sounds (HELD_MS unused)
 //   list     a play list of three entries of KIND, or of a disc's two tracks:
-//            the longest silence between them (HELD_MS unused)
+//            the longest silence between them (HELD_MS unused); for WAV, AVI
+//            and MPEG also the silence the file itself holds where two
+//            entries join, at its end and its start, decoded by GStreamer
+//            alone: the encoder's delay of MPEG's MP2 sound is part of it
 //   gst-play gst-play-1.0 started on the file: from its start to its sound
 // KIND is wav, midi, avi, mpeg (their sound) or cd (a disc image's first track).
 // Prints the median and every round's figure in milliseconds.
@@ -36,6 +39,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <gst/app/gstappsink.h>
 #include <vector>
 
 namespace {
@@ -61,6 +65,56 @@ QString WriteMedium(const QString& folder, const QString& kind, const QString& n
         return *disc;
     }
     qFatal("unknown kind %s", qPrintable(kind));
+}
+
+// Milliseconds of silence at the file's end and at its start, by the
+// recorder's measure, of its sound decoded as fast as it can be.
+qint64 SilenceAtJoinMs(const QString& file)
+{
+    constexpr int Rate = 48000;
+    gchar* uri = gst_filename_to_uri(file.toLocal8Bit().constData(), nullptr);
+    const QByteArray description =
+        QStringLiteral("uridecodebin uri=\"%1\" caps=audio/x-raw ! audioconvert ! audioresample ! "
+                       "audio/x-raw,format=S16LE,channels=2,rate=%2 ! appsink name=out sync=false")
+            .arg(QString::fromUtf8(uri))
+            .arg(Rate)
+            .toUtf8();
+    g_free(uri);
+    GstElement* pipeline = gst_parse_launch(description.constData(), nullptr);
+    GstElement* out = gst_bin_get_by_name(GST_BIN(pipeline), "out");
+    // GStreamer's MPEG demuxer leaves out the sound before a file's first
+    // picture unless it is sought to its start, as the player's opening does.
+    gst_element_set_state(pipeline, GST_STATE_PAUSED);
+    gst_element_get_state(pipeline, nullptr, nullptr, GST_CLOCK_TIME_NONE);
+    gst_element_seek_simple(pipeline, GST_FORMAT_TIME,
+                            GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), 0);
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    qint64 frames = 0;
+    qint64 firstSound = -1;
+    qint64 lastSound = -1;
+    while (GstSample* sample = gst_app_sink_pull_sample(GST_APP_SINK(out))) {
+        GstMapInfo map;
+        GstBuffer* buffer = gst_sample_get_buffer(sample);
+        if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+            const auto* samples = reinterpret_cast<const gint16*>(map.data);
+            for (gsize frame = 0; frame < map.size / 4; ++frame, ++frames) {
+                if (std::abs(samples[2 * frame]) < SoundRecorder::Threshold
+                    && std::abs(samples[2 * frame + 1]) < SoundRecorder::Threshold)
+                    continue;
+                if (firstSound < 0)
+                    firstSound = frames;
+                lastSound = frames;
+            }
+            gst_buffer_unmap(buffer, &map);
+        }
+        gst_sample_unref(sample);
+    }
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(out);
+    gst_object_unref(pipeline);
+    if (firstSound < 0)
+        qFatal("%s decoded to silence", qPrintable(file));
+    return (firstSound + frames - 1 - lastSound) * 1000 / Rate;
 }
 
 // Runs the event loop until the recorder hears sound; milliseconds since
@@ -212,7 +266,17 @@ int main(int argc, char* argv[])
     QString all;
     for (const qint64 figure : figures)
         all += QStringLiteral(" %1").arg(figure);
-    std::printf("%s %s held %d ms: median %lld ms  (rounds:%s)\n", qPrintable(scenario),
+    QString inFiles;
+    if (scenario == QLatin1String("list")
+        && QStringList{QStringLiteral("wav"), QStringLiteral("avi"), QStringLiteral("mpeg")}
+               .contains(kind)) {
+        QTemporaryDir folder;
+        QString disc;
+        inFiles =
+            QStringLiteral("  in the files: %1 ms")
+                .arg(SilenceAtJoinMs(WriteMedium(folder.path(), kind, QStringLiteral("a"), &disc)));
+    }
+    std::printf("%s %s held %d ms: median %lld ms  (rounds:%s)%s\n", qPrintable(scenario),
                 qPrintable(kind), heldMs, static_cast<long long>(sorted[sorted.size() / 2]),
-                qPrintable(all));
+                qPrintable(all), qPrintable(inFiles));
 }
