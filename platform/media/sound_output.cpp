@@ -75,7 +75,9 @@ void SetDescription(GstElement* element, const QString& description)
 // asks: a second stream for each one it plays, 12-15 ms on PipeWire's pulse
 // server, at every video's turn and every first Play. The answer is the
 // server's output's and stays with it, so the first one a sink gets from its
-// server answers for every later sink of the same description.
+// server answers for every later sink of the same description. Should the
+// server's output change its format meanwhile, the server converts the
+// sound once more, from the format it had.
 struct SinkFormats {
     std::mutex lock;
     QHash<QByteArray, GstCaps*> byDescription; // held for the process's life
