@@ -98,8 +98,7 @@ qint64 SilenceAtJoinMs(const QString& file)
         if (gst_buffer_map(buffer, &map, GST_MAP_READ)) {
             const auto* samples = reinterpret_cast<const gint16*>(map.data);
             for (gsize frame = 0; frame < map.size / 4; ++frame, ++frames) {
-                if (std::abs(samples[2 * frame]) < SoundRecorder::Threshold
-                    && std::abs(samples[2 * frame + 1]) < SoundRecorder::Threshold)
+                if (!SoundRecorder::IsSound(samples + 2 * frame))
                     continue;
                 if (firstSound < 0)
                     firstSound = frames;
